@@ -1,0 +1,249 @@
+// The registry of component types: how scene files create components, set their
+// fields and bind buttons to their operations, and how the dump reads them back.
+// Every type is registered in one explicit list at start-up (no static initialisers):
+//
+//   void registerStageTypes(TypeRegistry& r) {
+//     r.add<LaptopScene2>("LaptopScene2", TypeKind::Behaviour)
+//         .field("NextBtn", &LaptopScene2::NextBtn)      // an object reference
+//         .field("Speed", &LaptopScene2::Speed)
+//         .op("NextScene", &LaptopScene2::NextScene);    // bindable: void(const std::string&)
+//   }
+//
+// Field values are read and written by FieldCodec<T>. The core knows numbers, texts,
+// vectors, colours, object references and lists of them; other modules specialise it
+// for their own handles (sprites, audio clips).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace gc {
+
+class SceneObject;
+
+// What a field reader may ask of the loader.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // Resolves an object reference ("@Name", "@Path/To/Object", or "Name") once the whole
+  // scene is built; calls back with the object. A reference that finds nothing is an error.
+  virtual void resolveObject(const std::string& ref, std::function<void(SceneObject*)> set) = 0;
+  // The object whose component is being read.
+  virtual SceneObject& self() = 0;
+};
+
+// Thrown by field codecs and component setup; the loader adds file, object and field.
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;  // static void read(const nlohmann::json&, T&, LoadContext&); static nlohmann::json write(const T&)
+
+enum class TypeKind { Part, Behaviour };
+enum class ArgKind { None, Text, Int };
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  std::function<nlohmann::json(const Component&)> write;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const std::string& text, int number)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  TypeKind kind = TypeKind::Behaviour;
+  std::type_index cppType = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  // Checks a component after its fields were read (optional); throws FieldError.
+  std::function<void(Component&)> validate;
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OperationInfo* operation(std::string_view n) const;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class V>
+  TypeBuilder& field(std::string name, V T::*member) {
+    info_.fields.push_back(
+        {std::move(name),
+         [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+           FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
+         },
+         [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
+  // A field with its own accessors, for values kept behind a setter.
+  template <class V>
+  TypeBuilder& property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {
+    info_.fields.push_back({std::move(name),
+                            [setter](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                              std::decay_t<V> v{};
+                              FieldCodec<std::decay_t<V>>::read(j, v, ctx);
+                              (static_cast<T&>(c).*setter)(v);
+                            },
+                            [getter](const Component& c) {
+                              return FieldCodec<std::decay_t<V>>::write((static_cast<const T&>(c).*getter)());
+                            }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)()) {
+    info_.operations.push_back(
+        {std::move(name), ArgKind::None, [fn](Component& c, const std::string&, int) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+    info_.operations.push_back({std::move(name), ArgKind::Text,
+                                [fn](Component& c, const std::string& s, int) { (static_cast<T&>(c).*fn)(s); }});
+    return *this;
+  }
+  TypeBuilder& op(std::string name, void (T::*fn)(int)) {
+    info_.operations.push_back(
+        {std::move(name), ArgKind::Int, [fn](Component& c, const std::string&, int n) { (static_cast<T&>(c).*fn)(n); }});
+    return *this;
+  }
+  TypeBuilder& validate(std::function<void(T&)> check) {
+    info_.validate = [check](Component& c) { check(static_cast<T&>(c)); };
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+class TypeRegistry {
+ public:
+  template <class T>
+  TypeBuilder<T> add(std::string name, TypeKind kind = TypeKind::Behaviour) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->kind = kind;
+    info->cppType = typeid(T);
+    if constexpr (std::is_default_constructible_v<T>) info->create = [] { return std::make_unique<T>(); };
+    TypeInfo& ref = *info;
+    byCpp_[typeid(T)] = &ref;
+    byName_[std::move(name)] = &ref;
+    all_.push_back(std::move(info));
+    return TypeBuilder<T>(ref);
+  }
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index t) const;
+  const std::vector<std::unique_ptr<TypeInfo>>& all() const { return all_; }
+
+ private:
+  std::vector<std::unique_ptr<TypeInfo>> all_;
+  std::unordered_map<std::string, TypeInfo*> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byCpp_;
+};
+
+// The process's registry; filled once at start-up by the registration functions.
+TypeRegistry& types();
+
+// The closest of the candidates to a misspelt name, or "" when none is close.
+std::string closestName(std::string_view name, const std::vector<std::string>& candidates);
+
+// ---- codecs of the core value types ----
+
+template <>
+struct FieldCodec<bool> {
+  static void read(const nlohmann::json& j, bool& v, LoadContext&) {
+    if (!j.is_boolean()) throw FieldError("expected true or false");
+    v = j.get<bool>();
+  }
+  static nlohmann::json write(bool v) { return v; }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static void read(const nlohmann::json& j, T& v, LoadContext&) {
+    if (!j.is_number_integer()) throw FieldError("expected an integer");
+    v = j.get<T>();
+  }
+  static nlohmann::json write(T v) { return v; }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void read(const nlohmann::json& j, T& v, LoadContext&) {
+    if (!j.is_number()) throw FieldError("expected a number");
+    v = j.get<T>();
+  }
+  static nlohmann::json write(T v) { return v; }
+};
+template <>
+struct FieldCodec<std::string> {
+  static void read(const nlohmann::json& j, std::string& v, LoadContext&) {
+    if (!j.is_string()) throw FieldError("expected a text");
+    v = j.get<std::string>();
+  }
+  static nlohmann::json write(const std::string& v) { return v; }
+};
+// Vectors are arrays of 2 or 3 numbers; colours arrays of 3 or 4 numbers in 0..1,
+// or "#RRGGBB" / "#RRGGBBAA".
+void readNumbers(const nlohmann::json& j, float* out, int minCount, int maxCount);
+template <>
+struct FieldCodec<Vec2> {
+  static void read(const nlohmann::json& j, Vec2& v, LoadContext&) { readNumbers(j, &v.x, 2, 2); }
+  static nlohmann::json write(Vec2 v) { return {v.x, v.y}; }
+};
+template <>
+struct FieldCodec<Vec3> {
+  static void read(const nlohmann::json& j, Vec3& v, LoadContext&) {
+    v.z = 0;
+    readNumbers(j, &v.x, 2, 3);
+  }
+  static nlohmann::json write(Vec3 v) { return {v.x, v.y, v.z}; }
+};
+Color parseColor(const nlohmann::json& j);  // throws FieldError
+template <>
+struct FieldCodec<Color> {
+  static void read(const nlohmann::json& j, Color& v, LoadContext&) { v = parseColor(j); }
+  static nlohmann::json write(Color v) { return {v.r, v.g, v.b, v.a}; }
+};
+template <>
+struct FieldCodec<SceneObject*> {
+  static void read(const nlohmann::json& j, SceneObject*& v, LoadContext& ctx);
+  static nlohmann::json write(const SceneObject* v);
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static void read(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
+    if (!j.is_array()) throw FieldError("expected a list");
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldCodec<T>::read(j[i], v[i], ctx);
+      } catch (const FieldError& e) {
+        throw FieldError("item " + std::to_string(i) + ": " + e.what());
+      }
+    }
+  }
+  static nlohmann::json write(const std::vector<T>& v) {
+    nlohmann::json a = nlohmann::json::array();
+    for (auto& x : v) a.push_back(FieldCodec<T>::write(x));
+    return a;
+  }
+};
+
+}  // namespace gc

@@ -1,0 +1,17 @@
+// The game's behaviour types, registered in one explicit list so that scene files can
+// create them, set their fields and bind buttons to their operations.
+#include "platform/setup.h"
+
+namespace gc {
+
+void registerGameTypes(TypeRegistry& /*registry*/) {}
+
+void registerAllTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  registerEngineTypes(types());
+  registerGameTypes(types());
+}
+
+}  // namespace gc

@@ -1,0 +1,44 @@
+// Scene files: JSON under scenes/, one per scene, named like the scene; prefabs under
+// scenes/prefabs/. See docs/scene-format.md for the format.
+//
+//   SceneLibrary lib("scenes");            // a folder of scene files
+//   engine.setSceneFactory(lib.factory()); // engine.loadScene("MainMenu") now reads them
+//   lib.checkAll();                        // loads every file once; throws SceneDataError
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace gc {
+
+// A bad scene file. what() is the whole message, for example:
+//   scenes/X.json: object "A/B": field "colr": unknown field (did you mean "color"?)
+struct SceneDataError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class SceneLibrary {
+ public:
+  explicit SceneLibrary(std::string folder);
+  const std::string& folder() const { return folder_; }
+  // Names of the scenes in the folder (file stems, prefabs excluded), sorted.
+  std::vector<std::string> sceneNames() const;
+  bool has(std::string_view name) const;
+  // Builds a scene; throws SceneDataError for a bad file, returns nullptr for no such file.
+  std::unique_ptr<Scene> load(std::string_view name) const;
+  // A factory for Engine::setSceneFactory. A bad file met at run time is fatal: the
+  // message is printed and the process exits with status 4.
+  SceneFactory factory() const;
+  // Loads every scene once (into no engine) to check it; throws the first error.
+  void checkAll() const;
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace gc

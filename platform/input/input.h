@@ -1,0 +1,91 @@
+// Pointer, touch and key state, fed by a backend (or the scenario runner) and latched
+// once per frame in Phase::Input, then routed to components in Phase::Route.
+//
+// The game reads the state of this frame:
+//   input().pointerPressed()   pressed this frame       input().pointerHeld()  held
+//   input().pointerReleased()  released this frame      input().pointerPosition() pixels
+//   input().touchCount(), touch(i)                      input().backPressed()
+// Screen pixels have their origin at the bottom left (as the camera's screen points).
+//
+// Feeding (backends, tests, scenarios) sets the raw device state at any time between
+// frames; the next Input phase turns it into this frame's state:
+//   input().feedPointer({x, y}, true);   // finger or mouse button down at x, y
+//   input().feedBack(true);
+//
+// The pointer is one pointer: a mouse, or the first touch. With touches enabled
+// (feedPointer(..., asTouch = true)) it is also reported as touch 0.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+
+namespace gc {
+
+struct Touch {
+  int id = 0;
+  Vec2 position;
+  Vec2 deltaPosition;  // movement since the last frame
+  enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
+};
+
+class Input : public Service {
+ public:
+  // ---- raw device state, fed between frames ----
+  void feedPointer(Vec2 screen, bool down, bool asTouch = false);
+  // Extra fingers beyond the pointer (ids 1, 2 ...), for pinch gestures; empty: none.
+  void feedExtraTouches(std::vector<Vec2> positions) { rawExtra_ = std::move(positions); }
+  void feedBack(bool down) { rawBack_ = down; }
+  // A key by name ("u", "escape" ...), for the few keys games read.
+  void feedKey(char key, bool down);
+
+  // ---- this frame's state ----
+  Vec2 pointerPosition() const { return pointer_; }
+  bool pointerPressed() const { return held_ && !wasHeld_; }
+  bool pointerHeld() const { return held_; }
+  bool pointerReleased() const { return !held_ && wasHeld_; }
+  int touchCount() const { return int(touches_.size()); }
+  const Touch& touch(int i) const { return touches_[size_t(i)]; }
+  bool backPressed() const { return back_ && !wasBack_; }
+  bool backHeld() const { return back_; }
+  bool keyPressed(char key) const;
+
+  // With multi-touch off, only the first touch is reported.
+  bool multiTouchEnabled = true;
+  bool cursorVisible = true;
+
+  // ---- routing queries (filled in Phase::Route) ----
+  bool pointerOverUI() const { return overUI_; }
+  SceneObject* selectedUI() const { return selected_.get(); }
+  // The object that the current press went to, while held.
+  SceneObject* pressedObject() const { return pressed_.get(); }
+
+  void onPhase(Phase phase) override;
+  void onComponentRemoved(Component& c) override;
+  void onObjectDestroyed(SceneObject& o) override;
+  void dump(nlohmann::json& root) const override;
+
+ private:
+  void latch();
+  void route();
+
+  // raw
+  Vec2 rawPointer_;
+  bool rawDown_ = false, rawTouch_ = false, rawBack_ = false;
+  std::vector<Vec2> rawExtra_;
+  bool rawKeys_[128] = {};
+  // this frame
+  Vec2 pointer_, lastPointer_;
+  bool held_ = false, wasHeld_ = false, back_ = false, wasBack_ = false, touchActive_ = false;
+  bool keys_[128] = {}, lastKeys_[128] = {};
+  std::vector<Touch> touches_;
+  std::vector<Vec2> lastExtra_;
+  // routing
+  bool overUI_ = false;
+  ObjectHandle selected_, pressed_;
+};
+
+inline Input& input() { return Engine::current().service<Input>(); }
+
+}  // namespace gc

@@ -1,0 +1,35 @@
+// A button binding from a scene file: call an operation of a behaviour on an object,
+// with no argument, one text or one integer, as the scene says:
+//   {"object": "@LoadingScene", "type": "LoadingScene", "op": "NextScene", "arg": "LaptopScene1"}
+// The binding is checked when the scene loads (type, operation and argument kind);
+// the behaviour is looked up on the object when the binding fires.
+#pragma once
+
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/core/types.h"
+
+namespace gc {
+
+struct Binding {
+  SceneObject* object = nullptr;
+  const TypeInfo* type = nullptr;
+  const OperationInfo* operation = nullptr;
+  std::string text;
+  int number = 0;
+
+  // Calls the operation on the first live component of that type on the object (if the
+  // object and the component are still there). Returns whether it was called.
+  bool invoke() const;
+  // "Type.Operation(arg)" for the dump.
+  std::string describe() const;
+};
+
+template <>
+struct FieldCodec<Binding> {
+  static void read(const nlohmann::json& j, Binding& v, LoadContext& ctx);
+  static nlohmann::json write(const Binding& v);
+};
+
+}  // namespace gc

@@ -1,0 +1,103 @@
+#include "platform/render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/sprite.h"
+
+namespace gc {
+
+namespace {
+enum ItemKind : uint8_t { kSprite };
+
+uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+}  // namespace
+
+uint32_t packColor(float r, float g, float b, float a) {
+  return uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 | uint32_t(toByte(a)) << 24;
+}
+
+void DrawList::collect(const SceneObject& o, int& sequence) {
+  if (!o.activeSelf() || o.isDestroyed()) return;
+  for (auto& c : o.components()) {
+    if (c->removed() || !c->enabled()) continue;
+    if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+      if (s->sprite && s->sprite->texture && s->tint.a > 0)
+        items_.push_back({s->sortingOrder, sequence++, s, kSprite});
+    }
+  }
+  for (auto& ch : o.children()) collect(*ch, sequence);
+}
+
+void DrawList::addQuad(const Texture* texture, Material material, const float p[8], const float uv[4],
+                       uint32_t color) {
+  int first = int(vertices_.size() / 4) * 6;
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material)
+    batches_.push_back({texture, material, first, 0});
+  batches_.back().indexCount += 6;
+  vertices_.push_back({p[0], p[1], uv[0], uv[1], color});
+  vertices_.push_back({p[2], p[3], uv[2], uv[1], color});
+  vertices_.push_back({p[4], p[5], uv[2], uv[3], color});
+  vertices_.push_back({p[6], p[7], uv[0], uv[3], color});
+  if (std::find(textures_.begin(), textures_.end(), texture) == textures_.end()) textures_.push_back(texture);
+}
+
+void DrawList::emitItem(const Item& item, const Camera& camera) {
+  const auto& r = *static_cast<const SpriteRenderer*>(item.what);
+  const Sprite& sp = *r.sprite;
+  const Texture& tex = *sp.texture;
+  const Mat4& m = r.object().localToWorld();
+  float sx = 1.0f / camera.halfWidth(), sy = 1.0f / camera.halfHeight();
+  Vec3 cam = camera.position;
+  uint32_t color = packColor(r.tint.r, r.tint.g, r.tint.b, r.tint.a);
+  Material material = r.material;
+
+  Vec2 full = sp.size();
+  Vec2 area = r.drawnSize();
+  // The drawn rectangle in local units, placed by the sprite's pivot.
+  float left = -sp.pivot.x * area.x, bottom = -sp.pivot.y * area.y;
+  // Texture coordinates of the sprite's rectangle (v = 0 at the bottom row, rows from the bottom).
+  float u0 = float(sp.x) / tex.width(), u1 = float(sp.x + sp.width) / tex.width();
+  float v0 = float(sp.y) / tex.height(), v1 = float(sp.y + sp.height) / tex.height();
+  if (r.flipX) std::swap(u0, u1);
+  if (r.flipY) std::swap(v0, v1);
+
+  // Simple mode is one tile the size of the drawn area; tiled mode repeats the sprite
+  // at its own size and crops the last tile of each row and column.
+  float tileW = r.drawMode == DrawMode::Tiled && full.x > 0 ? full.x : area.x;
+  float tileH = r.drawMode == DrawMode::Tiled && full.y > 0 ? full.y : area.y;
+  if (tileW <= 0 || tileH <= 0) return;
+  for (float y = 0; y < area.y - 1e-5f; y += tileH) {
+    float h = std::min(tileH, area.y - y), fv = h / tileH;
+    for (float x = 0; x < area.x - 1e-5f; x += tileW) {
+      float w = std::min(tileW, area.x - x), fu = w / tileW;
+      float lx = left + x, ly = bottom + y;
+      Vec3 c[4] = {m.transformPoint({lx, ly, 0}), m.transformPoint({lx + w, ly, 0}),
+                   m.transformPoint({lx + w, ly + h, 0}), m.transformPoint({lx, ly + h, 0})};
+      float p[8];
+      for (int i = 0; i < 4; ++i) {
+        p[i * 2] = (c[i].x - cam.x) * sx;
+        p[i * 2 + 1] = (c[i].y - cam.y) * sy;
+      }
+      float uv[4] = {u0, v0, u0 + (u1 - u0) * fu, v0 + (v1 - v0) * fv};
+      addQuad(&tex, material, p, uv, color);
+    }
+  }
+}
+
+void DrawList::build(const Engine& engine, const Camera& camera) {
+  items_.clear();
+  ui_.clear();
+  vertices_.clear();
+  batches_.clear();
+  textures_.clear();
+  int sequence = 0;
+  for (auto& scene : engine.scenes())
+    for (auto& root : scene->roots()) collect(*root, sequence);
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
+  for (const Item& it : items_) emitItem(it, camera);
+}
+
+}  // namespace gc

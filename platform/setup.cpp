@@ -12,7 +12,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
-  engine.addService<Tweens>();
+  engine.addService<Tweens>(engine.time);
 }
 
 void registerEngineTypes(TypeRegistry& /*registry*/) {}

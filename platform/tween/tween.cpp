@@ -176,6 +176,7 @@ Tween Tweens::jump(SceneObject& target, Vec3 to, float power, int jumps, float d
 Tween Tweens::color(Colored& target, Color to, float duration) {
   auto* component = dynamic_cast<Component*>(&target);
   assert(component && "color: the target must be a component");
+  if (!component) return {};
   Record r;
   r.kind = Kind::Color;
   r.target = &component->object();
@@ -270,14 +271,13 @@ void Tweens::release(Record& r) {
 
 void Tweens::onPhase(Phase phase) {
   if (phase != Phase::Tweens) return;
-  const Time& time = Engine::current().time;
   ++pass_;
   updating_ = true;
   // By index: completion actions may start tweens and so grow the pool.
   for (uint32_t i = 0; i < pool_.size(); ++i) {
     const Record& r = pool_[i];
     if (!r.live || r.paused || r.born == pass_) continue;
-    advance(i, r.onUnscaledTime ? time.unscaledDeltaTime : time.deltaTime);
+    advance(i, r.onUnscaledTime ? time_.unscaledDeltaTime : time_.deltaTime);
   }
   updating_ = false;
 }
@@ -358,9 +358,14 @@ void Tweens::apply(Record& r, float p) {
     case Kind::Color:
       r.colored->setColor(mix(r.fromColor, r.toColor, e));
       break;
-    case Kind::Value:
-      r.set(mix(r.from.x, r.to.x, e));
+    case Kind::Value: {
+      // The setter may stop this tween or grow the pool: run it from outside the record.
+      uint32_t slot = uint32_t(&r - pool_.data()), generation = r.generation;
+      std::function<void(float)> set = std::move(r.set);
+      set(mix(r.from.x, r.to.x, e));
+      if (Record* again = find(slot, generation)) again->set = std::move(set);
       break;
+    }
   }
 }
 
@@ -405,7 +410,7 @@ void Tweens::advance(uint32_t slot, float dt) {
   uint32_t generation = r.generation;
   apply(r, float(backwards ? 1 - progress : progress));
   if (!finished) return;
-  // A value setter may have stopped this tween or grown the pool: look it up again.
+  // A setter may have stopped this tween or grown the pool: look it up again.
   Record* again = find(slot, generation);
   if (!again) return;
   std::function<void()> done = std::move(again->onComplete);

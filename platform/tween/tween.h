@@ -13,10 +13,12 @@
 //   gc::Tween bob = ...;  bob.pause();  bob.stop();  gc::tweens().stopAll(arrow);
 //
 // What a tween animates: move (world position), localMove, rotate and localRotate (to
-// Euler degrees, each axis the shortest way round), scale (local), jump (world position:
-// the straight line plus `jumps` parabolic hops of height `power`, ending exactly on the
-// target), color (anything Colored: sprites, UI images, texts) and value (a float handed
-// to a setter, from a given start).
+// Euler degrees, each axis the shortest way round; rotate reads the world angles, which
+// suits turns about z, so use localRotate for x and y), scale (local), jump (world
+// position: the straight line plus `jumps` parabolic hops of height `power` along world
+// y, ending exactly on the target), color (anything Colored: sprites, UI images, texts)
+// and value (a float handed to a setter, from a given start). Every tween ends exactly on
+// its target value.
 //
 // Timing. The duration is in seconds; with speedBased() the number is a speed in units
 // per second instead (degrees for rotations, the length of the change for vectors and
@@ -25,25 +27,32 @@
 // from wherever its target stands by then. Tweens run on game time, so they stand still
 // at time scale 0; unscaled() lets one run on (a menu over a paused game).
 //
-// Eases: see ease.h. ease(e, amplitude, period) for Elastic takes the period in seconds
-// (it is divided by the duration, as the classic equations do; 0 keeps the classic
-// 0.3 of the duration, 0.45 for InOutElastic); an amplitude below 1 behaves as 1.
-// ease(e, overshoot) for Back (default 1.70158).
+// Eases: see ease.h; without one a tween is Linear. ease(e, amplitude, period) for Elastic takes the period
+// in seconds (it is divided by the duration, as the classic equations do; 0 keeps the classic 0.3 of the
+// duration, 0.45 for InOutElastic); an amplitude below 1 behaves as 1. ease(e, overshoot) for Back
+// (default 1.70158).
 //
 // Loops: loops(n, type) plays the tween n times in all (-1: endlessly). Restart jumps
 // back to the start value each time; Yoyo plays every second loop backwards, so two
-// yoyo loops go there and back. The delay comes once, before the first loop.
+// yoyo loops go there and back (the way back mirrors the ease). The delay comes once,
+// before the first loop.
 //
 // Ownership and ending. A tween belongs to its target object: when the object is
 // destroyed its tweens end silently (no completion action), as do colour tweens whose
 // component is removed. value() tweens belong to the owner passed in (nullptr: none).
 // stop() and stopAll() leave values where they are and run no completion action.
 // The completion action runs once, after the final value is set; never for endless
-// tweens. It may start tweens (they first advance next frame) and destroy objects.
+// tweens. It may start or stop tweens and destroy objects; so may a value() setter.
 // Tweens of inactive objects run on.
 //
+// In the frame: a tween started during a frame (an update, a tap) first advances in that
+// frame's Phase::Tweens; one started by a completion action, in the next frame.
+//
 // Tweens are pooled: once the pool has grown, a frame allocates nothing; starting a
-// tween allocates only when the pool grows or its actions need storage.
+// tween allocates only when the pool grows or its actions need storage. A Tween handle
+// must not outlive the engine.
+//
+// Left out: sequences (chain with completion actions), relative "by" tweens, paths.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +72,9 @@ class Tween;
 
 class Tweens : public Service {
  public:
+  // Tweens advance by this clock's frame time (the engine's).
+  explicit Tweens(const Time& time) : time_(time) {}
+
   Tween move(SceneObject& target, Vec3 to, float duration);
   Tween localMove(SceneObject& target, Vec3 to, float duration);
   Tween rotate(SceneObject& target, Vec3 toEuler, float duration);
@@ -125,6 +137,7 @@ class Tweens : public Service {
   void apply(Record& r, float progress);
   void release(Record& r);
 
+  const Time& time_;
   std::vector<Record> pool_;
   std::vector<uint32_t> free_;
   int live_ = 0;

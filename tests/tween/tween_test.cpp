@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -310,4 +311,21 @@ TEST(Tween, TimeScaleZeroFreezesGameTimeTweens) {
   EXPECT_EQ(late.localPosition().x, 0);  // its delay is just over
   t.frames(1, kQuarter);
   EXPECT_NEAR(late.localPosition().x, 1, 1e-5f);
+}
+
+TEST(Tween, ValueSetterMayStartTweensAndStopItsOwn) {
+  test::TestEngine t;
+  auto& o = t.scene().create("O");
+  Tween self;
+  int calls = 0;
+  std::string label = "a capture long enough to live on the heap";
+  self = tweens().value(&o, 0, 1, 1, [&, label](float) {
+    ++calls;
+    for (int i = 0; i < 100; ++i) tweens().localMove(o, {1, 0, 0}, 1);  // the pool grows
+    self.stop();
+    EXPECT_EQ(label.size(), 41u);  // its own captures are still there
+  });
+  t.frames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tweens().running(), 100);
 }

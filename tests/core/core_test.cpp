@@ -243,3 +243,13 @@ TEST(ObjectHandle, ExpiresWithItsObject) {
   t.frames(1);
   EXPECT_TRUE(statics().dump()["Test.arrow"].is_null());
 }
+
+TEST(Transform, ChildOfAParentFlattenedInDepthCanStillBePlaced) {
+  test::TestEngine t;
+  auto& parent = t.scene().create("Pulse");
+  parent.setLocalScale({1.05f, 1.05f, 0});
+  parent.setLocalEulerAngles({0, 0, 90});
+  auto& child = parent.addChild(std::make_unique<SceneObject>("Child"));
+  child.setPosition({1, 1, 0});
+  expectNear(child.position(), {1, 1, 0});
+}

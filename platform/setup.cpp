@@ -2,6 +2,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/sequence/sequence.h"
 
 namespace gc {
 
@@ -11,6 +12,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<Sequences>(engine);
 }
 
 void registerEngineTypes(TypeRegistry& /*registry*/) {}

@@ -3,8 +3,23 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/sequence/sequence.h"
+#include "platform/services/settings.h"
 
 namespace gc {
+
+namespace {
+
+std::unique_ptr<SettingsStore> settingsStore(const EngineOptions& options) {
+  if (options.memoryPrefs) return nullptr;
+  std::string folder = options.prefsDir.empty() ? userDataFolder() : options.prefsDir;
+  if (folder.empty()) {
+    warn("no home folder (HOME is not set); settings are kept in memory until the game closes");
+    return nullptr;
+  }
+  return std::make_unique<FileSettingsStore>(folder);
+}
+
+}  // namespace
 
 void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.random.seed(options.seed);
@@ -12,6 +27,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<Settings>(settingsStore(options));
   engine.addService<Sequences>(engine);
 }
 

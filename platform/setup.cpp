@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/sequence/sequence.h"
+#include "platform/services/device.h"
 #include "platform/services/settings.h"
 
 namespace gc {
@@ -28,6 +29,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
   engine.addService<Settings>(settingsStore(options));
+  engine.addService<Device>(engine, DeviceOptions{options.headless, options.offline});
   engine.addService<Sequences>(engine);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/sequence/sequence.h"
+#include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/settings.h"
 
@@ -20,6 +21,12 @@ std::unique_ptr<SettingsStore> settingsStore(const EngineOptions& options) {
   return std::make_unique<FileSettingsStore>(folder);
 }
 
+AdsProvider adsProvider(const EngineOptions& options) {
+  if (auto p = adsProviderNamed(options.ads)) return *p;
+  warn("unknown advertising provider \"" + options.ads + "\" (expected house or none); using house");
+  return AdsProvider::House;
+}
+
 }  // namespace
 
 void setupEngine(Engine& engine, const EngineOptions& options) {
@@ -31,6 +38,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Settings>(settingsStore(options));
   engine.addService<Device>(engine, DeviceOptions{options.headless, options.offline});
   engine.addService<Sequences>(engine);
+  // After Input: the card reads this frame's taps.
+  engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
 }
 
 void registerEngineTypes(TypeRegistry& /*registry*/) {}

@@ -21,12 +21,17 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// g++ takes free() of what operator new returned for a mismatch, not seeing that this
+// operator new is malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -250,22 +255,22 @@ TEST(Sequence, OneThatRemovesItsOwnerRunsToItsNextWaitAndEnds) {
 }
 
 TEST(Sequence, RunningOnesAllocateNothing) {
+  Lines journal;
+  journal.reserve(8);
+  int counter = 0;
+  bool gone = false;  // outlives the engine, whose end ends the sequence that sets it
   // The engine core and the sequences alone, so that only they are measured.
   Engine engine;
   engine.addService<Sequences>(engine);
   Scene& scene = engine.addScene(std::make_unique<Scene>("Test"));
-  Lines journal;
-  journal.reserve(8);
   Scripted& s = scripted(scene.create("Stage"), journal);
-  int counter = 0;
-  bool gone = false;
   startSequence(s, s.countUp(&counter, 1000, 0.02f));
   startSequence(s, s.guarded(&gone, 100));
   startSequence(s, s.noteEachFrame("x", 5));  // ends during the measured frames
   engine.step(1.0f / 60);                     // the first frame starts components, which may allocate
   gCounting = true;
   gAllocations = 0;
-  delete new int(1);  // the counter sees allocations
+  ::operator delete(::operator new(4));  // the counter sees allocations (a call, not elided)
   EXPECT_EQ(gAllocations, 1);
   gAllocations = 0;
   for (int i = 0; i < 120; ++i) engine.step(1.0f / 60);

@@ -250,7 +250,12 @@ class Builder : public LoadContext {
       fail(here, "include cycle: " + chain + prefab);
     }
     std::string rel = "prefabs/" + prefab + ".json";
-    std::shared_ptr<const json> doc = validName(prefab) ? files_.read(rel) : nullptr;
+    std::shared_ptr<const json> doc;
+    try {
+      if (validName(prefab)) doc = files_.read(rel);
+    } catch (const SceneDataError& syntax) {
+      throw SceneDataError(std::string(syntax.what()) + "\n  while loading " + sceneFile_);
+    }
     if (!doc) fail(here, "no such prefab" + didYouMean(prefab, files_.stems("prefabs")));
     std::string prefabFile = files_.display(rel);
     const json& list = objectList(*doc, prefabFile);

@@ -305,6 +305,11 @@ TEST_F(SceneLoader, BadFilesAreReportedWithFileObjectAndField) {
        "error: scenes/prefabs/LoopB.json: object \"B\": prefab \"LoopA\": include cycle: LoopA -> LoopB -> "
        "LoopA" +
            fromCase},
+      {"syntax error in a prefab",
+       R"({"objects": [{"prefab": "Torn"}]})",
+       {{"prefabs/Torn.json", "{\"objects\": [{\"name\" \"Torn\"}]}"}},
+       "error: scenes/prefabs/Torn.json:1:27: syntax error: unexpected string literal; expected ':'" +
+           fromCase},
       {"fault inside a prefab",
        R"({"objects": [{"prefab": "Broken", "name": "Mine"}]})",
        {{"prefabs/Broken.json",

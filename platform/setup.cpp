@@ -1,5 +1,6 @@
 #include "platform/setup.h"
 
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 
@@ -11,8 +12,11 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<Audio>(openMixer(options.headless));
 }
 
-void registerEngineTypes(TypeRegistry& /*registry*/) {}
+void registerEngineTypes(TypeRegistry& registry) {
+  registerAudioTypes(registry);
+}
 
 }  // namespace gc

@@ -1,5 +1,6 @@
 #include "platform/setup.h"
 
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
@@ -42,8 +43,11 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Sequences>(engine);
   // After Input: the card reads this frame's taps.
   engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
+  engine.addService<Audio>(openMixer(options.headless));
 }
 
-void registerEngineTypes(TypeRegistry& /*registry*/) {}
+void registerEngineTypes(TypeRegistry& registry) {
+  registerAudioTypes(registry);
+}
 
 }  // namespace gc

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/effects/particles.h"
 #include "platform/render/sprite.h"
 
 namespace gc {
 
 namespace {
-enum ItemKind : uint8_t { kSprite };
+enum ItemKind : uint8_t { kSprite, kParticles };
 
 uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
@@ -24,6 +25,9 @@ void DrawList::collect(const SceneObject& o, int& sequence) {
     if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
       if (s->sprite && s->sprite->texture && s->tint.a > 0)
         items_.push_back({s->sortingOrder, sequence++, s, kSprite});
+    } else if (auto* p = dynamic_cast<const ParticleSystem*>(c.get())) {
+      if (p->aliveCount() > 0 && p->sprite && p->sprite->texture)
+        items_.push_back({p->sortingOrder, sequence++, p, kParticles});
     }
   }
   for (auto& ch : o.children()) collect(*ch, sequence);
@@ -42,7 +46,28 @@ void DrawList::addQuad(const Texture* texture, Material material, const float p[
   if (std::find(textures_.begin(), textures_.end(), texture) == textures_.end()) textures_.push_back(texture);
 }
 
+void DrawList::emitParticles(const ParticleSystem& ps, const Camera& camera) {
+  const Sprite& sp = *ps.sprite;
+  const Texture& tex = *sp.texture;
+  float sx = 1.0f / camera.halfWidth(), sy = 1.0f / camera.halfHeight();
+  float uv[4] = {float(sp.x) / tex.width(), float(sp.y) / tex.height(), float(sp.x + sp.width) / tex.width(),
+                 float(sp.y + sp.height) / tex.height()};
+  Vec2 full = sp.size();
+  float aspect = full.y > 0 ? full.x / full.y : 1;
+  for (const Particle& p : ps.live()) {
+    Vec3 c = ps.worldPosition(p) - camera.position;
+    float hw = p.size * 0.5f * aspect, hh = p.size * 0.5f;
+    float q[8] = {(c.x - hw) * sx, (c.y - hh) * sy, (c.x + hw) * sx, (c.y - hh) * sy,
+                  (c.x + hw) * sx, (c.y + hh) * sy, (c.x - hw) * sx, (c.y + hh) * sy};
+    addQuad(&tex, Material::Normal, q, uv, packColor(p.color.r, p.color.g, p.color.b, p.color.a));
+  }
+}
+
 void DrawList::emitItem(const Item& item, const Camera& camera) {
+  if (item.kind == kParticles) {
+    emitParticles(*static_cast<const ParticleSystem*>(item.what), camera);
+    return;
+  }
   const auto& r = *static_cast<const SpriteRenderer*>(item.what);
   const Sprite& sp = *r.sprite;
   const Texture& tex = *sp.texture;
@@ -54,8 +79,11 @@ void DrawList::emitItem(const Item& item, const Camera& camera) {
 
   Vec2 full = sp.size();
   Vec2 area = r.drawnSize();
-  // The drawn rectangle in local units, placed by the sprite's pivot.
-  float left = -sp.pivot.x * area.x, bottom = -sp.pivot.y * area.y;
+  // The drawn rectangle in local units, placed by the sprite's pivot (a flip mirrors it
+  // about the object's origin).
+  Vec2 lo, hi;
+  r.localBounds(lo, hi);
+  float left = lo.x, bottom = lo.y;
   // Texture coordinates of the sprite's rectangle (v = 0 at the bottom row, rows from the bottom).
   float u0 = float(sp.x) / tex.width(), u1 = float(sp.x + sp.width) / tex.width();
   float v0 = float(sp.y) / tex.height(), v1 = float(sp.y + sp.height) / tex.height();

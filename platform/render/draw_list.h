@@ -19,6 +19,8 @@
 
 namespace gc {
 
+class ParticleSystem;
+
 struct Vertex {
   float x, y;      // clip space
   float u, v;      // texture coordinates, (0, 0) at the texture's first byte row
@@ -54,6 +56,7 @@ class DrawList {
   };
   void collect(const SceneObject& o, int& sequence);
   void emitItem(const Item& item, const Camera& camera);
+  void emitParticles(const ParticleSystem& ps, const Camera& camera);
 
   std::vector<Item> items_;
   std::vector<Item> ui_;

@@ -6,7 +6,7 @@
 
 #include <stb/stb_truetype.h>
 
-#include "platform/assets/assets.h"
+#include "platform/assets/resources.h"
 
 namespace gc {
 

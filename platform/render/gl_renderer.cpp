@@ -122,7 +122,7 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   if (quads * 6 > indexCapacity_) {
     // Indices are 16-bit (all WebGL 1 has): quads past 16384 start a new index base per batch.
     indexCapacity_ = std::min(quads, 16384) * 6;
-    std::vector<uint16_t> idx(size_t(indexCapacity_));
+    std::vector<uint16_t> idx(static_cast<size_t>(indexCapacity_));
     for (int q = 0; q < indexCapacity_ / 6; ++q) {
       uint16_t b = uint16_t(q * 4);
       uint16_t v[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};

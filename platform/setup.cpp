@@ -1,7 +1,9 @@
 #include "platform/setup.h"
 
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/ui/ui.h"
 
 namespace gc {
 
@@ -11,8 +13,13 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<UI>();
+  engine.addService<Physics>();
 }
 
-void registerEngineTypes(TypeRegistry& /*registry*/) {}
+void registerEngineTypes(TypeRegistry& registry) {
+  registerPhysicsTypes(registry);
+  registerUITypes(registry);
+}
 
 }  // namespace gc

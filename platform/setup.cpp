@@ -1,12 +1,14 @@
 #include "platform/setup.h"
 
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/tween/tween.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/settings.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 namespace gc {
 
@@ -36,6 +38,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<UI>();
+  engine.addService<Physics>();
   engine.addService<Tweens>(engine.time);
   engine.addService<Settings>(settingsStore(options));
   engine.addService<Device>(engine, DeviceOptions{options.headless, options.offline});
@@ -44,6 +48,9 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
 }
 
-void registerEngineTypes(TypeRegistry& /*registry*/) {}
+void registerEngineTypes(TypeRegistry& registry) {
+  registerPhysicsTypes(registry);
+  registerUITypes(registry);
+}
 
 }  // namespace gc

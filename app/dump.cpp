@@ -12,11 +12,11 @@ namespace gc::app {
 
 namespace {
 
-// Six decimals: a millionth of a world unit or a degree is below anything a player sees,
-// and float noise like 1e-8 reads as 0.
+// Four decimals: a ten-thousandth of a world unit or a degree is below anything a player
+// sees, and float noise (99.999985 degrees, 1e-8 units) reads as the round number.
 double rounded(float v) {
   if (!std::isfinite(v)) return v;
-  double r = std::round(double(v) * 1e6) / 1e6;
+  double r = std::round(double(v) * 1e4) / 1e4;
   return r == 0 ? 0.0 : r;  // no "-0" in the file
 }
 

@@ -9,7 +9,7 @@
 //   statics: the class-level values
 //   then each service's sections (Service::dump): input, camera, settings, ads ...
 //
-// The transform's numbers are rounded to six decimals so the file reads well; parts and
+// The transform's numbers are rounded to four decimals so the file reads well; parts and
 // services write theirs as they like.
 #pragma once
 

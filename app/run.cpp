@@ -34,6 +34,12 @@ void printError(const std::string& message) {
   std::fprintf(stderr, "error: %s\n", message.c_str());
 }
 
+// The loader's messages come whole, "error: " included.
+int sceneDataError(const SceneDataError& e) {
+  std::fprintf(stderr, "%s\n", e.what());
+  return kExitSceneData;
+}
+
 int usageError(const std::string& message) {
   printError(message);
   std::fprintf(stderr, "%s\n", usageLine());
@@ -135,8 +141,7 @@ int play(Play& p) {
     }
     engine.loadSceneNow(first);
   } catch (const SceneDataError& e) {
-    printError(e.what());
-    return kExitSceneData;
+    return sceneDataError(e);
   }
 
   int status = kExitOk;
@@ -163,8 +168,7 @@ int play(Play& p) {
     try {
       engine.step(dt);
     } catch (const SceneDataError& e) {
-      printError(e.what());
-      status = kExitSceneData;
+      status = sceneDataError(e);
       break;
     }
     backend->present(engine);

@@ -8,6 +8,7 @@
 #include "app/dump.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/ui/rect.h"
 
 namespace gc::app {
 
@@ -417,6 +418,11 @@ SceneObject* ScenarioRunner::resolve(const ObjectRef& r, const Step& s, bool mus
 Vec2 ScenarioRunner::pointOf(const PointArg& p, const Step& s) {
   if (!p.isRef) return p.world;
   SceneObject* o = resolve(p.ref, s, true);
+  if (const RectTransform* rect = o->get<RectTransform>()) {
+    Vec2 c = rect->screenCenter();
+    const Camera& cam = engine_.service<Camera>();
+    return cam.screenToWorld({c.x, c.y, -cam.position.z}).xy();
+  }
   return o->position().xy();
 }
 

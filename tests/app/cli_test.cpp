@@ -102,7 +102,7 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
       {"--ads banner", "--ads banner: expected house or none"},
       {"--scenario a.txt --autoplay b", "--scenario and --autoplay do not go together"},
       {"--demo --autoplay b", "--demo plays its own scenarios"},
-      {"--demo --scene MainMenu", "it takes no --scene"},
+      {"--demo --scene MainMenu", "--demo starts each scenario in the scene"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -18,7 +18,7 @@ namespace {
 const std::string kData = "--data tests/app/fixtures/data";
 const std::string kOther = "--data tests/app/fixtures/other";
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string out, err;
 };
@@ -35,11 +35,11 @@ fs::path tempFile(const std::string& name) {
 }
 
 // `prefix` goes before the program (for example "timeout -s INT 0.5").
-Run run(const std::string& args, const std::string& prefix = "") {
+Outcome run(const std::string& args, const std::string& prefix = "") {
   fs::path out = tempFile("out"), err = tempFile("err");
   std::string cmd = prefix + " " + GC_PROGRAM + " " + args + " >" + out.string() + " 2>" + err.string();
   int rc = std::system(cmd.c_str());
-  Run r;
+  Outcome r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.out = readFile(out);
   r.err = readFile(err);
@@ -50,7 +50,7 @@ Run run(const std::string& args, const std::string& prefix = "") {
 
 nlohmann::json runForDump(const std::string& args, int expectStatus = 0) {
   fs::path dump = tempFile("dump.json");
-  Run r = run(args + " --dump " + dump.string());
+  Outcome r = run(args + " --dump " + dump.string());
   EXPECT_EQ(r.status, expectStatus) << r.err;
   nlohmann::json d = fs::exists(dump) ? nlohmann::json::parse(readFile(dump)) : nlohmann::json();
   fs::remove(dump);
@@ -88,18 +88,20 @@ TEST(Program, ExitStatusSaysWhatWentWrong) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args);
-    Run r = run(c.args);
+    Outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    if (c.status == 4) EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+    if (c.status == 4) {
+      EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+    }
   }
 }
 
 TEST(Program, HelpAndVersion) {
-  Run help = run("--help");
+  Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--autoplay NAME"), std::string::npos);
-  Run version = run("--version");
+  Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("gadget-clinic ") + GC_VERSION + "\n");
 }
@@ -145,7 +147,7 @@ TEST(Program, StopsAfterFramesOrSecondsOfUnscaledTime) {
 
 TEST(Program, InterruptEndsTheRunAtTheEndOfAFrameWithTheDump) {
   fs::path dump = tempFile("interrupted.json");
-  Run r = run("--headless " + kData + " --dump " + dump.string(), "timeout -s INT --preserve-status 0.5");
+  Outcome r = run("--headless " + kData + " --dump " + dump.string(), "timeout -s INT --preserve-status 0.5");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(fs::exists(dump));
   nlohmann::json d = nlohmann::json::parse(readFile(dump));
@@ -155,14 +157,14 @@ TEST(Program, InterruptEndsTheRunAtTheEndOfAFrameWithTheDump) {
 }
 
 TEST(Program, DemoPrintsEachScenarioSceneChangeAndLogLine) {
-  Run r = run(kData + " --demo");
+  Outcome r = run(kData + " --demo");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{"scenario: reload", "scene: Fixture", "scene: Fixture",
                                                     "scenario: pause", "scene: Demo"}));
 }
 
 TEST(Program, BundledDemoRuns) {
-  Run r = run("--demo");
+  Outcome r = run("--demo");
   EXPECT_EQ(r.status, 0) << r.err;
   auto out = lines(r.out);
   ASSERT_FALSE(out.empty());

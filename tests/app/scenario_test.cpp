@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/scenario.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/elements.h"
+#include "platform/ui/rect.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_engine.h"
 
@@ -302,8 +305,9 @@ TEST(ScenarioRun, ScrubZigzagsOverTheRectangleInRows) {
   EXPECT_NEAR(maxY, 1, 1e-3);
   for (int r = 0; r < 3; ++r) EXPECT_GE(onRow[r], 30) << "row " << r;  // 4 of the path's 14 units each
   // The middle row runs back from right to left; three rows end on the right, at the top.
-  EXPECT_GT(probe.frames[40].world.x, probe.frames[50].world.x);
-  EXPECT_NEAR(probe.frames[40].world.y, 0, 1e-3);
+  EXPECT_GT(probe.frames[50].world.x, probe.frames[60].world.x);
+  EXPECT_NEAR(probe.frames[50].world.y, 0, 1e-3);
+  EXPECT_NEAR(probe.frames[60].world.y, 0, 1e-3);
   EXPECT_NEAR(probe.frames[120].world.x, 2, 1e-3);
   EXPECT_NEAR(probe.frames[120].world.y, 1, 1e-3);
 }
@@ -329,4 +333,38 @@ TEST(ScenarioRun, DumpWritesTheStateOfThatMoment) {
   EXPECT_EQ(d["frame"], 3);
   EXPECT_EQ(d["scene"], "Test");
   std::filesystem::remove(file);
+}
+
+namespace {
+
+struct TapLogger : Behaviour {
+  void onTap() override { gameLog(object().name() + " tapped"); }
+};
+
+}  // namespace
+
+TEST(ScenarioRun, ClicksReachCollidersAndButtonsWhereTheyAre) {
+  Fixture f;
+  auto& lid = f.t.scene().create("Lid");
+  lid.setLocalPosition({-3, 2, 0});
+  lid.add<BoxCollider2D>().size = {1, 1};
+  lid.add<TapLogger>();
+  // A button in the top right corner: its rectangle, not its transform, says where it is.
+  auto& host = f.t.scene().create("Host").add<Greeter>();
+  auto& btn = f.t.scene().create("HomeBtn");
+  auto& rt = btn.add<RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
+  rt.anchoredPosition = {-40, -40};
+  rt.size = {120, 120};
+  btn.add<Image>();
+  Binding b;
+  b.object = &host.object();
+  b.type = types().find("Greeter");
+  b.operation = b.type->operation("Say");
+  b.text = "home";
+  btn.add<Button>().onClick.push_back(b);
+  Played p =
+      play(f.t, "click @Lid\nawait-log \"Lid tapped\" 0.1\nclick @HomeBtn\nawait-log \"Host says home\" 0.1");
+  EXPECT_EQ(p.state, ScenarioRunner::State::Done) << p.error;
+  EXPECT_EQ(p.frames, 4);
 }

@@ -75,6 +75,7 @@ nlohmann::json dumpState(const Engine& engine) {
   root["time"] = engine.time.time;
   root["unscaledTime"] = engine.time.unscaledTime;
   root["timeScale"] = engine.time.timeScale;
+  root["paused"] = engine.paused();
   root["scene"] = engine.activeSceneName();
   nlohmann::json scenes = nlohmann::json::array(), objects = nlohmann::json::array();
   for (auto& s : engine.scenes()) {

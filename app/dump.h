@@ -1,6 +1,6 @@
 // The state dump: the game's inspector, as JSON. Everything a tester wants to see:
 //
-//   frame, time, unscaledTime, timeScale, scene (the active one), scenes (all loaded)
+//   frame, time, unscaledTime, timeScale, paused, scene (the active one), scenes (loaded)
 //   objects: every object of the loaded scenes, inactive ones too, in hierarchy order:
 //     path, scene, name, tag, layer, active, activeInHierarchy, position, localPosition,
 //     rotation (world Euler degrees), localRotation, scale (local),

@@ -360,13 +360,18 @@ ScenarioRunner::ScenarioRunner(Scenario scenario, Engine& engine, float frameTim
     : scenario_(std::move(scenario)),
       engine_(engine),
       frameTime_(frameTime > 0 ? frameTime : 1.0f / 60),
-      logStart_(engine.log.lines().size()) {
+      logStart_(engine.log.lines().size()),
+      clockFrame_(engine.time.frameCount) {
   const Camera& cam = engine_.service<Camera>();
   pointer_ = {cam.screenWidth() * 0.5f, cam.screenHeight() * 0.5f};
 }
 
 ScenarioRunner::State ScenarioRunner::step() {
   if (state_ != State::Running) return state_;
+  if (engine_.time.frameCount != clockFrame_) {
+    clockFrame_ = engine_.time.frameCount;
+    clock_ += engine_.frameDuration();
+  }
   try {
     while (current_ < scenario_.steps.size()) {
       const Step& s = scenario_.steps[current_];
@@ -486,6 +491,7 @@ Vec2 alongPath(const std::vector<Vec2>& path, float fraction) {
 void ScenarioRunner::begin(const Step& s) {
   const int64_t frame = engine_.time.frameCount;
   startTime_ = engine_.time.unscaledTime;
+  startClock_ = clock_;
   untilFrame_ = frame + 1;
   stepIndex_ = 0;
   switch (s.command) {
@@ -556,9 +562,12 @@ void ScenarioRunner::begin(const Step& s) {
 ScenarioRunner::Progress ScenarioRunner::advance(const Step& s) {
   const bool frameDone = engine_.time.frameCount >= untilFrame_;
   const double elapsed = engine_.time.unscaledTime - startTime_;
+  // Timeouts count paused frames too, so that an await under an advertisement that never
+  // closes still ends the run.
+  const double waited = clock_ - startClock_;
   auto awaiting = [&](bool reached, const std::string& what) {
     if (reached) return Progress::Next;
-    if (elapsed + 1e-9 >= s.seconds) {
+    if (waited + 1e-9 >= s.seconds) {
       std::ostringstream t;
       t << "timed out after " << s.seconds << " s: " << what;
       fail(s, t.str());

@@ -8,7 +8,8 @@
 //   key back                        invoke LoadingScene.NextScene LaptopScene1
 //   load MainMenu                   dump out.json   screenshot out.png   quit
 //
-// Times are seconds of unscaled game time, points are world units. The pointer is one
+// Times are seconds of unscaled game time (an await's timeout also counts the frames the
+// engine spends paused), points are world units. The pointer is one
 // touch, fed to gc::input() in screen pixels through the camera.
 //
 //   Scenario s = loadScenario("scenarios/demo.txt");        // throws ScenarioError
@@ -153,7 +154,11 @@ class ScenarioRunner {
 
   // The state of the current step.
   int64_t untilFrame_ = 0;
-  double startTime_ = 0;
+  double startTime_ = 0;   // unscaled game time
+  double startClock_ = 0;  // clock_
+  // The frame time of every frame run since the start, paused ones included.
+  double clock_ = 0;
+  int64_t clockFrame_ = 0;
   int stepIndex_ = 0, stepCount_ = 0;
   Vec2 from_, to_;          // move; the circle's centre in from_
   float startAngle_ = 0;    // circle, radians

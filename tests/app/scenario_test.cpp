@@ -368,3 +368,21 @@ TEST(ScenarioRun, ClicksReachCollidersAndButtonsWhereTheyAre) {
   EXPECT_EQ(p.state, ScenarioRunner::State::Done) << p.error;
   EXPECT_EQ(p.frames, 4);
 }
+
+TEST(ScenarioRun, PausedFramesCountForTimeoutsButNotForWaits) {
+  Fixture f;
+  f.t.engine.setPaused(true);
+  ScenarioRunner waiting(parseScenario("wait 0.1", "t.txt"), f.t.engine, kDt);
+  ScenarioRunner awaiting(parseScenario("await @Nobody 0.5", "t.txt"), f.t.engine, kDt);
+  int frames = 0;
+  while (awaiting.step() == ScenarioRunner::State::Running) {
+    EXPECT_EQ(waiting.step(), ScenarioRunner::State::Running);
+    f.t.engine.step(kDt);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  EXPECT_EQ(awaiting.state(), ScenarioRunner::State::Failed);
+  f.t.engine.setPaused(false);
+  for (frames = 0; waiting.step() == ScenarioRunner::State::Running; ++frames) f.t.engine.step(kDt);
+  EXPECT_EQ(frames, 6);
+}

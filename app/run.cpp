@@ -72,13 +72,10 @@ struct Play {
   bool memoryPrefs = false;
 };
 
-int play(Play& p) {
+EngineOptions engineOptions(const Play& p, const Backend& backend) {
   const Options& o = p.options;
-  std::unique_ptr<Backend> backend = createBackend(o);
-  statics().resetAll();
-  Engine engine;
   EngineOptions eo;
-  eo.headless = !backend->interactive();
+  eo.headless = !backend.interactive();
   eo.screenWidth = o.screenWidth > 0 ? o.screenWidth : 1920;
   eo.screenHeight = o.screenHeight > 0 ? o.screenHeight : 1080;
   eo.seed = p.seed;
@@ -87,32 +84,91 @@ int play(Play& p) {
   eo.offline = o.offline;
   if (!o.ads.empty()) eo.ads = o.ads;
   eo.verbose = o.verbose;
+  return eo;
+}
+
+void report(const char* what, std::string_view text) {
+  std::printf("%s: %.*s\n", what, int(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+// The persistent objects, then the first scene. Returns an exit status.
+int startScenes(Engine& engine, const SceneLibrary& library, const std::string& asked) {
+  std::string first = asked;
+  if (first.empty()) first = library.has("MainMenu") ? "MainMenu" : "Demo";
+  if (!library.has(first)) {
+    if (!asked.empty()) return usageError("--scene " + first + ": no such scene in " + library.folder());
+    printError("no scene \"" + first + "\" in " + library.folder() + " (is --data right?)");
+    return kExitSceneData;
+  }
+  try {
+    if (library.has("DontDestroyOnLoad")) {
+      Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
+      while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
+    }
+    engine.loadSceneNow(first);
+  } catch (const SceneDataError& e) {
+    return sceneDataError(e);
+  }
+  return kExitOk;
+}
+
+// The frame loop. Returns an exit status.
+int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
+  auto last = std::chrono::steady_clock::now();
+  for (;;) {
+    if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
+    if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
+    backend.pollEvents(engine);
+    if (runner) {
+      ScenarioRunner::State state = runner->step();
+      if (state == ScenarioRunner::State::Failed) {
+        printError(runner->error()->what());
+        return kExitScenario;
+      }
+      if (state == ScenarioRunner::State::Done && !backend.interactive()) return kExitOk;
+    }
+    float dt = fixedDt;
+    if (backend.interactive() && !o.dt) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      last = now;
+    }
+    try {
+      engine.step(dt);
+    } catch (const SceneDataError& e) {
+      return sceneDataError(e);
+    }
+    backend.present(engine);
+    if (engine.quitRequested() || backend.wantsQuit() || g_stopRequested) return kExitOk;
+  }
+}
+
+int play(Play& p) {
+  const Options& o = p.options;
+  std::unique_ptr<Backend> backend = createBackend(o);
+  statics().resetAll();
+  Engine engine;
+  EngineOptions eo = engineOptions(p, *backend);
   setupEngine(engine, eo);
   engine.log.setOutput(p.logOut);
+  if (p.report) engine.log.listen([](std::string_view line) { report("log", line); });
   diag("backend " + std::string(backend->name()) + ", seed " + std::to_string(p.seed) + ", data " +
        p.dataDir);
-
+  if (!o.headless && !o.demo && !backend->interactive())
+    warn("this build has no desktop window yet: running headless (Ctrl-C ends the run)");
   std::string error;
   if (!backend->createSurface(engine, {eo.screenWidth, eo.screenHeight}, error)) {
     printError(error);
     return kExitUsage;
   }
-  int logListener = 0;
-  if (p.report)
-    logListener = engine.log.listen([](std::string_view line) {
-      std::printf("log: %.*s\n", int(line.size()), line.data());
-      std::fflush(stdout);
-    });
 
-  SceneLibrary library(p.dataDir + "/scenes");
   // Scenes are read from the library; a bad file stops the run (status 4), at start-up or
   // when the game asks for it.
-  engine.setSceneFactory([&library, report = p.report](std::string_view name) {
+  SceneLibrary library(p.dataDir + "/scenes");
+  engine.setSceneFactory([&library, reporting = p.report](std::string_view name) {
     std::unique_ptr<Scene> scene = library.load(name);
-    if (scene && report) {
-      std::printf("scene: %.*s\n", int(name.size()), name.data());
-      std::fflush(stdout);
-    }
+    if (scene && reporting) report("scene", name);
     return scene;
   });
 
@@ -126,60 +182,12 @@ int play(Play& p) {
     };
   }
 
-  std::string first = p.firstScene;
-  if (first.empty()) first = library.has("MainMenu") ? "MainMenu" : "Demo";
-  if (!library.has(first)) {
-    if (!p.firstScene.empty())
-      return usageError("--scene " + first + ": no such scene in " + library.folder());
-    printError("no scene \"" + first + "\" in " + library.folder() + " (is --data right?)");
-    return kExitSceneData;
-  }
-  try {
-    if (library.has("DontDestroyOnLoad")) {
-      Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
-      while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
-    }
-    engine.loadSceneNow(first);
-  } catch (const SceneDataError& e) {
-    return sceneDataError(e);
-  }
-
-  int status = kExitOk;
-  auto last = std::chrono::steady_clock::now();
-  for (;;) {
-    if (o.frames && engine.time.frameCount >= *o.frames) break;
-    if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) break;
-    backend->pollEvents(engine);
-    if (runner) {
-      ScenarioRunner::State state = runner->step();
-      if (state == ScenarioRunner::State::Failed) {
-        printError(runner->error()->what());
-        status = kExitScenario;
-        break;
-      }
-      if (state == ScenarioRunner::State::Done && !backend->interactive()) break;
-    }
-    float dt = fixedDt;
-    if (backend->interactive() && !o.dt) {
-      auto now = std::chrono::steady_clock::now();
-      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-      last = now;
-    }
-    try {
-      engine.step(dt);
-    } catch (const SceneDataError& e) {
-      status = sceneDataError(e);
-      break;
-    }
-    backend->present(engine);
-    if (engine.quitRequested() || backend->wantsQuit() || g_stopRequested) break;
-  }
-
+  if (int status = startScenes(engine, library, p.firstScene); status != kExitOk) return status;
+  int status = runFrames(engine, *backend, runner ? &*runner : nullptr, o, fixedDt);
   if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
   }
-  if (logListener) engine.log.unlisten(logListener);
   return status;
 }
 

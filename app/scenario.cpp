@@ -12,11 +12,16 @@
 
 namespace gc::app {
 
+namespace {
+std::string errorText(const std::string& file, int line, const std::string& reason) {
+  std::string text = file;
+  if (line > 0) text.append(":").append(std::to_string(line));
+  return text.append(": ").append(reason);
+}
+}  // namespace
+
 ScenarioError::ScenarioError(std::string f, int l, const std::string& r)
-    : std::runtime_error(f + (l > 0 ? ":" + std::to_string(l) : std::string()) + ": " + r),
-      file(std::move(f)),
-      line(l),
-      reason(r) {}
+    : std::runtime_error(errorText(f, l, r)), file(std::move(f)), line(l), reason(r) {}
 
 // ---- parsing ----
 

@@ -1,16 +1,19 @@
 // Scenarios: scripted plays of the game, one command a line, for --scenario, --autoplay,
-// the demo and the tests. The README lists the language; in short:
+// the demo and the tests. The README lists the language; a taste of it:
 //
-//   # comments                      await @NextBtn 10      down @Brush
-//   wait 0.5                        await-scene MainMenu   move 2 -1 0.8
-//   frames 3                        await-log "Ads Number 2"  up
-//   click @LaptopScene2.NextBtn     circle @Screw1 0.6 2 1.5   scrub -3 -2 3 2 6 4
-//   key back                        invoke LoadingScene.NextScene LaptopScene1
-//   load MainMenu                   dump out.json   screenshot out.png   quit
+//   # Open the laptop and go on.
+//   await @Screwdriver 10
+//   down @Screwdriver
+//   move @Screw1 0.5
+//   circle @Screw1 0.6 2 1.5
+//   up
+//   click @LaptopScene2.NextBtn
+//   await-log "Ads Number 2"
+//   invoke LoadingScene.NextScene LaptopScene4
 //
 // Times are seconds of unscaled game time (an await's timeout also counts the frames the
-// engine spends paused), points are world units. The pointer is one
-// touch, fed to gc::input() in screen pixels through the camera.
+// engine spends paused); points are world units. The pointer is one touch, fed to
+// gc::input() in screen pixels through the camera.
 //
 //   Scenario s = loadScenario("scenarios/demo.txt");        // throws ScenarioError
 //   ScenarioRunner runner(std::move(s), engine, 1.0f / 60);

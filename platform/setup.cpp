@@ -1,6 +1,7 @@
 #include "platform/setup.h"
 
 #include "platform/assets/resources.h"
+#include "platform/audio/audio.h"
 #include "platform/effects/animation.h"
 #include "platform/effects/particles.h"
 #include "platform/input/input.h"
@@ -50,6 +51,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Sequences>(engine);
   // After Input: the card reads this frame's taps.
   engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
+  engine.addService<Audio>(openMixer(options.headless));
   engine.addService<Resources>();
   engine.addService<SpriteRenderers>();
   // Effects advance in Phase::Tweens; keep them after the tweens, so that a value that
@@ -61,6 +63,7 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
 void registerEngineTypes(TypeRegistry& registry) {
   registerPhysicsTypes(registry);
   registerUITypes(registry);
+  registerAudioTypes(registry);
   registry.add<SpriteRenderer>("SpriteRenderer", TypeKind::Part)
       .field("sprite", &SpriteRenderer::sprite)
       .field("color", &SpriteRenderer::tint)

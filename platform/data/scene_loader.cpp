@@ -148,7 +148,8 @@ class Builder : public LoadContext {
 
   void resolveObject(const std::string& ref, std::function<void(SceneObject*)> set) override {
     assert(reading_.object && "references are resolved only while a field is read");
-    pending_.push_back({ref, std::move(set), *reading_.where, reading_.component, *reading_.field});
+    pending_.push_back({ref, std::move(set), fieldWhere(*reading_.where, *reading_.field), reading_.component,
+                        reading_.field});
   }
   SceneObject& self() override {
     assert(reading_.object);
@@ -163,7 +164,7 @@ class Builder : public LoadContext {
     std::function<void(SceneObject*)> set;
     Where where;
     Component* component;
-    std::string field;
+    const std::string* field;  // the name in the type's FieldInfo
   };
   struct Check {
     Component* component;
@@ -174,7 +175,7 @@ class Builder : public LoadContext {
     SceneObject* object = nullptr;
     Component* component = nullptr;
     const std::string* field = nullptr;
-    const Where* where = nullptr;
+    const Where* where = nullptr;  // of the object
   };
 
   [[noreturn]] void fail(const Where& w, const std::string& message) const {
@@ -184,6 +185,10 @@ class Builder : public LoadContext {
     m += message;
     if (w.file != sceneFile_) m += "\n  while loading " + sceneFile_;
     throw SceneDataError(m);
+  }
+
+  static Where fieldWhere(const Where& object, const std::string& field) {
+    return object.with("field " + inQuotes(field));
   }
 
   template <class T>
@@ -252,7 +257,10 @@ class Builder : public LoadContext {
     std::string rel = "prefabs/" + prefab + ".json";
     std::shared_ptr<const json> doc;
     try {
-      if (validName(prefab)) doc = files_.read(rel);
+      if (auto seen = prefabs_.find(prefab); seen != prefabs_.end())
+        doc = seen->second;
+      else if (validName(prefab))
+        doc = prefabs_[prefab] = files_.read(rel);
     } catch (const SceneDataError& syntax) {
       throw SceneDataError(std::string(syntax.what()) + "\n  while loading " + sceneFile_);
     }
@@ -386,7 +394,7 @@ class Builder : public LoadContext {
       }
       if (!info->create) fail(here, "cannot be made from a scene file");
       Component& comp = o.addComponent(info->create());
-      readFields(comp, *info, c, w, true);
+      readFields(comp, *info, c, w, false);
       checks_.push_back({&comp, info, here});
     }
   }
@@ -401,7 +409,7 @@ class Builder : public LoadContext {
         continue;
       }
       if (!fields.is_object()) fail(here, "expected {\"field\": value}");
-      readFields(*c, *c->type(), fields, w, false);
+      readFields(*c, *c->type(), fields, w, true);
       for (auto& check : checks_)
         if (check.component == c.get()) check.where = here;  // its check now concerns this file
       return;
@@ -409,10 +417,11 @@ class Builder : public LoadContext {
     fail(here, "not on this object" + didYouMean(typeName, present));
   }
 
-  // Reads the fields present in the JSON, in the order the type registered them.
-  void readFields(Component& c, const TypeInfo& info, const json& fields, const Where& w, bool hasType) {
+  // Reads the fields present in the JSON, in the order the type registered them. A new
+  // component's JSON also has its "type"; an override's sets fields again.
+  void readFields(Component& c, const TypeInfo& info, const json& fields, const Where& w, bool overriding) {
     for (auto& [k, v] : fields.items()) {
-      if ((hasType && k == "type") || info.field(k)) continue;
+      if ((!overriding && k == "type") || info.field(k)) continue;
       std::vector<std::string> names;
       for (auto& f : info.fields) names.push_back(f.name);
       fail(w.with("field " + inQuotes(k)), "unknown field" + didYouMean(k, names));
@@ -420,16 +429,16 @@ class Builder : public LoadContext {
     for (auto& f : info.fields) {
       auto it = fields.find(f.name);
       if (it == fields.end()) continue;
-      // A field set again (by an override) drops the references of its earlier value.
-      std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == f.name; });
-      Where at = w.with("field " + inQuotes(f.name));
-      reading_ = {&c.object(), &c, &f.name, &at};
+      // A field set again drops the references of its earlier value.
+      if (overriding)
+        std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == &f.name; });
+      reading_ = {&c.object(), &c, &f.name, &w};
       try {
         f.read(c, *it, *this);
       } catch (const FieldError& e) {
-        fail(at, e.what());
+        fail(fieldWhere(w, f.name), e.what());
       } catch (const json::exception& e) {
-        fail(at, e.what());
+        fail(fieldWhere(w, f.name), e.what());
       }
       reading_ = {};
     }
@@ -484,6 +493,7 @@ class Builder : public LoadContext {
   Scene& scene_;
   std::string sceneFile_;
   std::vector<std::string> including_;  // prefabs being copied, outermost first
+  std::unordered_map<std::string, std::shared_ptr<const json>> prefabs_;  // read in this load
   std::vector<Pending> pending_;
   std::vector<Check> checks_;
   Reading reading_;

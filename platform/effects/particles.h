@@ -20,9 +20,11 @@
 //
 // Systems advance in game time during Phase::Tweens (they stand still at time scale 0),
 // only while enabled on an active object; disabling clears them. With `playOnAwake` a
-// system plays each time it is enabled. Particles live in one array allocated when the
-// system first plays, so a frame allocates nothing. Random picks come from the engine's
-// generator. A renderer walks particleSystems().all() and each one's live() particles.
+// system plays each time it is enabled (code that adds one to an active object and sets
+// it up afterwards turns playOnAwake off first; play() does nothing while emitting).
+// Particles live in one array allocated when the system first plays, so a frame
+// allocates nothing. Random picks come from the engine's generator. A renderer walks
+// particleSystems().all() and each one's live() particles.
 // Left out: rotation, shapes other than a disc, sub-emitters, collisions, noise.
 #pragma once
 

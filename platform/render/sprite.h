@@ -141,7 +141,8 @@ class SpriteRenderers : public Service {
   std::vector<SpriteRenderer*> list_;
 };
 
-// Scene files name sprites by resource path; an unknown path is an error. null is no sprite.
+// Scene files name sprites by resource path, looked up in the current engine's Resources;
+// an unknown path is an error that suggests the closest known one. null is no sprite.
 template <>
 struct FieldCodec<const Sprite*> {
   static void read(const nlohmann::json& j, const Sprite*& v, LoadContext& ctx);

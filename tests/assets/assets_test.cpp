@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/assets/resources.h"
 #include "platform/core/object.h"
@@ -22,9 +22,8 @@ namespace {
 class DataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("gc-assets-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("gc-assets-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "sprites");
     setDataFolder(folder_.string());
@@ -111,8 +110,8 @@ TEST_F(DataFolder, SceneFilesNameSpritesByPath) {
 TEST_F(DataFolder, WithoutAnIndexTheMessageSaysWhereItLooked) {
   test::TestEngine t;
   auto& o = t.scene().create("Btn");
-  std::string expected =
-      "unknown sprite \"ui/next\" (no sprite index at " + (folder_ / "sprites" / "sprites.json").string() + ")";
+  std::string expected = "unknown sprite \"ui/next\" (no sprite index at " +
+                         (folder_ / "sprites" / "sprites.json").string() + ")";
   EXPECT_EQ(readSpriteField(o, "ui/next"), expected);
 }
 
@@ -141,8 +140,9 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
   EXPECT_NE(said.find("sprite \"no/sheet\": sheet 5 is not in \"sheets\""), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"no/width\": missing \"w\""), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"too/wide\" reaches outside"), std::string::npos) << said;
-  EXPECT_NE(said.find("cannot read sprite sheet " + (folder_ / "sprites" / "gone.png").string() + ": no such file"),
-            std::string::npos)
+  EXPECT_NE(
+      said.find("cannot read sprite sheet " + (folder_ / "sprites" / "gone.png").string() + ": no such file"),
+      std::string::npos)
       << said;
 }
 

@@ -91,11 +91,11 @@ TEST(Animation, EveryTrackKind) {
     float z, sx, alpha;
     const Sprite* shown;
   } expected[] = {
-      {1, 90, 1.5f, 0.75f, &a},      // 0.25 s
-      {1, 180, 2, 0.5f, &b},         // 0.5 s: a frame shows from its own time on
-      {2, 360, 3, 0, nullptr},       // 1 s: every track at its last key
-      {3, 360, 3, 0, nullptr},       // 1.75 s: held until the clip's end
-      {2, 90, 1.5f, 0.75f, &a},      // 2.25 s: round again
+      {1, 90, 1.5f, 0.75f, &a},  // 0.25 s
+      {1, 180, 2, 0.5f, &b},     // 0.5 s: a frame shows from its own time on
+      {2, 360, 3, 0, nullptr},   // 1 s: every track at its last key
+      {3, 360, 3, 0, nullptr},   // 1.75 s: held until the clip's end
+      {2, 90, 1.5f, 0.75f, &a},  // 2.25 s: round again
   };
   for (const Frame& f : expected) {
     t.frames(f.frames, kDt);

@@ -155,7 +155,8 @@ TEST(SpriteRenderer, SceneFieldsAndDump) {
   EXPECT_EQ(info->kind, TypeKind::Part);
   NoReferences ctx;
   ctx.object = &o;
-  nlohmann::json fields = {{"color", "#FF000080"}, {"sortingOrder", 7}, {"flipY", true}, {"drawMode", "simple"}};
+  nlohmann::json fields = {
+      {"color", "#FF000080"}, {"sortingOrder", 7}, {"flipY", true}, {"drawMode", "simple"}};
   for (auto& [k, v] : fields.items()) info->field(k)->read(r, v, ctx);
   EXPECT_EQ(info->field("drawMode")->write(r), "simple");
   try {

@@ -78,11 +78,12 @@ Vec2 worldPointOf(Vec2 screen) {
   return (origin + direction * (-origin.z / direction.z)).xy();
 }
 
-// Calls a hook on every enabled component of the object; a hook may add or remove
-// components, so the list is read afresh at each step.
+// Calls a hook on every enabled component of the object. A hook may add components
+// (they wait for the next event) or remove some (they are skipped from then on).
 template <class Hook>
 void tell(SceneObject& o, Hook hook) {
-  for (size_t i = 0; i < o.components().size(); ++i) {
+  size_t n = o.components().size();
+  for (size_t i = 0; i < n && i < o.components().size(); ++i) {
     Component& c = *o.components()[i];
     if (c.isActiveAndEnabled()) hook(c);
   }

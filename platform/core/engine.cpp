@@ -181,7 +181,8 @@ void Engine::flushRemovals() {
     }
     removing_.clear();
     destroying_.swap(pendingDestroy_);
-    for (SceneObject* o : destroying_) destroyNow(*o);
+    for (SceneObject* o : destroying_)
+      if (o) destroyNow(*o);
     destroying_.clear();
   }
   live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
@@ -207,6 +208,10 @@ void Engine::destroyNow(SceneObject& o) {
   pendingRemoval_.erase(std::remove(pendingRemoval_.begin(), pendingRemoval_.end(), nullptr),
                         pendingRemoval_.end());
   for (auto& s : services_) s->onObjectDestroyed(o);
+  // It may also wait in a destroy list (asked for itself, and then gone with its parent
+  // or its scene): that entry must not outlive it.
+  std::replace(pendingDestroy_.begin(), pendingDestroy_.end(), &o, static_cast<SceneObject*>(nullptr));
+  std::replace(destroying_.begin(), destroying_.end(), &o, static_cast<SceneObject*>(nullptr));
   unindexObject(o);
   std::unique_ptr<SceneObject> self = o.detach();
 }
@@ -273,6 +278,15 @@ void Engine::performLoad() {
 // ---- the frame ----
 
 void Engine::step(float dt) {
+  frameDuration_ = dt;
+  if (paused_) {
+    time.deltaTime = 0;
+    time.unscaledDeltaTime = 0;
+    for (auto& s : services_) s->onPhase(Phase::Input);
+    for (auto& s : services_) s->onPhase(Phase::Draw);
+    ++time.frameCount;
+    return;
+  }
   time.advance(dt);
   for (auto& s : services_) s->onPhase(Phase::Input);
   if (!pendingLoad_.empty()) performLoad();

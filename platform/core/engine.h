@@ -12,6 +12,8 @@
 //   8. Phase::Contacts   trigger contacts are reported
 //   9. removals asked for during the frame take effect
 //  10. Phase::Draw       the frame is drawn
+// While the engine is paused a frame runs only Phase::Input and Phase::Draw, and no
+// time passes.
 //
 // Services (tweens, input, physics, audio, settings ...) derive from Service, are added
 // once at start-up and are reached through Engine::current().service<T>(), usually via
@@ -116,6 +118,14 @@ class Engine {
   // Flags asked for by the game or the platform.
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Paused (under a full-screen advertisement, a minimised window), frames only take in
+  // input and draw: nothing loads, starts, is routed, updates or moves, and neither game
+  // time nor unscaled time advances. It takes effect from the next frame.
+  void setPaused(bool on) { paused_ = on; }
+  bool paused() const { return paused_; }
+  // The real length of the frame being run, paused or not, for services that count real
+  // time while the game is paused.
+  float frameDuration() const { return frameDuration_; }
 
  private:
   friend class SceneObject;
@@ -157,6 +167,8 @@ class Engine {
   SceneFactory factory_;
   std::string pendingLoad_;
   bool quitRequested_ = false;
+  bool paused_ = false;
+  float frameDuration_ = 0;
   Engine* previous_ = nullptr;
 };
 

@@ -75,7 +75,24 @@ Mat4 Mat4::inverse() const {
   float det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
               a[8] * (a[1] * a[6] - a[5] * a[2]);
   Mat4 r;
-  if (det == 0) return r;
+  if (std::fabs(det) < 1e-12f) {
+    // A flattened axis (a scale of 0, as a pulse on z gives): the transform keeps no depth,
+    // so invert the other axes and map that one to 0. Assumes orthogonal axes (no shear).
+    for (int i = 0; i < 3; ++i) {
+      Vec3 axis{a[i * 4], a[i * 4 + 1], a[i * 4 + 2]};
+      float l2 = dot(axis, axis);
+      float k = l2 > 1e-12f ? 1.0f / l2 : 0.0f;
+      r.m[0 + i] = axis.x * k;
+      r.m[4 + i] = axis.y * k;
+      r.m[8 + i] = axis.z * k;
+    }
+    r.m[15] = 1;
+    Vec3 t{a[12], a[13], a[14]};
+    r.m[12] = -(r.m[0] * t.x + r.m[4] * t.y + r.m[8] * t.z);
+    r.m[13] = -(r.m[1] * t.x + r.m[5] * t.y + r.m[9] * t.z);
+    r.m[14] = -(r.m[2] * t.x + r.m[6] * t.y + r.m[10] * t.z);
+    return r;
+  }
   float id = 1.0f / det;
   r.m[0] = (a[5] * a[10] - a[9] * a[6]) * id;
   r.m[4] = -(a[4] * a[10] - a[8] * a[6]) * id;

@@ -24,10 +24,17 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
   for (auto& [k, _] : j.items())
     if (k != "object" && k != "type" && k != "op" && k != "arg")
       throw FieldError("binding: unknown key \"" + k + "\"");
-  if (!j.contains("type") || !j["type"].is_string()) throw FieldError("binding: \"type\" must name a behaviour type");
+  if (!j.contains("type") || !j["type"].is_string())
+    throw FieldError("binding: \"type\" must name a behaviour type");
   std::string typeName = j["type"];
   v.type = types().find(typeName);
-  if (!v.type) throw FieldError("binding: unknown type \"" + typeName + "\"");
+  if (!v.type) {
+    std::vector<std::string> names;
+    for (auto& t : types().all()) names.push_back(t->name);
+    std::string near = closestName(typeName, names);
+    throw FieldError("binding: unknown type \"" + typeName + "\"" +
+                     (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+  }
   if (!j.contains("op") || !j["op"].is_string()) throw FieldError("binding: \"op\" must name an operation");
   std::string op = j["op"];
   v.operation = v.type->operation(op);
@@ -44,7 +51,8 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
       if (hasArg) throw FieldError("binding: " + typeName + "." + op + " takes no argument");
       break;
     case ArgKind::Text:
-      if (!hasArg || !j["arg"].is_string()) throw FieldError("binding: " + typeName + "." + op + " takes one text");
+      if (!hasArg || !j["arg"].is_string())
+        throw FieldError("binding: " + typeName + "." + op + " takes one text");
       v.text = j["arg"];
       break;
     case ArgKind::Int:
@@ -53,10 +61,20 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
       v.number = j["arg"];
       break;
   }
-  if (!j.contains("object") || !j["object"].is_string()) throw FieldError("binding: \"object\" must be a reference \"@Name\"");
-  ctx.resolveObject(j["object"], [&v](SceneObject* o) { v.object = o; });
+  if (!j.contains("object") || !j["object"].is_string())
+    throw FieldError("binding: \"object\" must be a reference \"@Name\"");
+  // Runs once the scene is built, so the object's components are all there.
+  ctx.resolveObject(j["object"], [&v](SceneObject* o) {
+    v.object = o;
+    if (!o) return;
+    for (auto& c : o->components())
+      if (c->type() == v.type) return;
+    throw FieldError("binding: object \"" + o->path() + "\" has no " + v.type->name + " component");
+  });
 }
 
-nlohmann::json FieldCodec<Binding>::write(const Binding& v) { return v.describe(); }
+nlohmann::json FieldCodec<Binding>::write(const Binding& v) {
+  return v.describe();
+}
 
 }  // namespace gc

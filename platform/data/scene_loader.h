@@ -4,6 +4,12 @@
 //   SceneLibrary lib("scenes");            // a folder of scene files
 //   engine.setSceneFactory(lib.factory()); // engine.loadScene("MainMenu") now reads them
 //   lib.checkAll();                        // loads every file once; throws SceneDataError
+//
+// Components are made through types(), so register the types before loading. A loaded
+// scene is not attached to any engine: Engine::addScene or the factory attaches it.
+// Parsed files are kept (by path, re-read when the file changes), so loading a scene
+// again costs no parsing. Messages name files by the folder's last part and the file,
+// "scenes/X.json", whatever path the folder was given by. Not thread-safe.
 #pragma once
 
 #include <memory>
@@ -17,10 +23,15 @@
 namespace gc {
 
 // A bad scene file. what() is the whole message, for example:
-//   scenes/X.json: object "A/B": field "colr": unknown field (did you mean "color"?)
+//   error: scenes/X.json: object "A/B": field "colr": unknown field (did you mean "color"?)
+//   error: scenes/X.json:12:5: syntax error: unexpected '}'; expected string literal
+// A fault inside a prefab names the prefab file and adds a second line
+// "  while loading scenes/X.json".
 struct SceneDataError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+struct SceneFiles;  // the folder and its parsed files, shared with the factories
 
 class SceneLibrary {
  public:
@@ -39,6 +50,7 @@ class SceneLibrary {
 
  private:
   std::string folder_;
+  std::shared_ptr<SceneFiles> files_;
 };
 
 }  // namespace gc

@@ -77,8 +77,8 @@ TEST(Transform, EulerRoundTripsThroughQuaternions) {
 }
 
 TEST(Lifecycle, HooksRunInOrderAcrossFrames) {
+  std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;
-  std::vector<std::string> j;
   auto& o = t.scene().create("A");
   record(o, j, "a");
   EXPECT_EQ(j, (std::vector<std::string>{"a:create", "a:enable"}));
@@ -87,8 +87,8 @@ TEST(Lifecycle, HooksRunInOrderAcrossFrames) {
 }
 
 TEST(Lifecycle, InactiveObjectCreatesOnFirstActivation) {
+  std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;
-  std::vector<std::string> j;
   auto& o = t.scene().create("A");
   o.setActive(false);
   auto& r = record(o, j, "a");
@@ -105,8 +105,8 @@ TEST(Lifecycle, InactiveObjectCreatesOnFirstActivation) {
 }
 
 TEST(Lifecycle, RemovalTakesEffectAtEndOfFrameAndHandlerRunsToItsEnd) {
+  std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;
-  std::vector<std::string> j;
   auto& o = t.scene().create("A");
   auto& a = record(o, j, "a");
   record(o, j, "b");
@@ -125,8 +125,8 @@ TEST(Lifecycle, RemovalTakesEffectAtEndOfFrameAndHandlerRunsToItsEnd) {
 }
 
 TEST(Lifecycle, DestroyedObjectTakesChildrenAndIsNoLongerFound) {
+  std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;
-  std::vector<std::string> j;
   auto& p = t.scene().create("P");
   auto& c = p.addChild(std::make_unique<SceneObject>("C"));
   record(c, j, "c");
@@ -155,8 +155,8 @@ TEST(Find, ActiveFirstThenAnyAndNoStaleEntries) {
 }
 
 TEST(Scenes, LoadAtNextFrameKeepsSurvivorsAndNamesActiveScene) {
+  std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;
-  std::vector<std::string> j;
   t.engine.setSceneFactory([](std::string_view name) -> std::unique_ptr<Scene> {
     if (name != "Next") return nullptr;
     auto s = std::make_unique<Scene>(std::string(name));
@@ -242,4 +242,14 @@ TEST(ObjectHandle, ExpiresWithItsObject) {
   EXPECT_EQ(arrow.value.get(), nullptr);
   t.frames(1);
   EXPECT_TRUE(statics().dump()["Test.arrow"].is_null());
+}
+
+TEST(Transform, ChildOfAParentFlattenedInDepthCanStillBePlaced) {
+  test::TestEngine t;
+  auto& parent = t.scene().create("Pulse");
+  parent.setLocalScale({1.05f, 1.05f, 0});
+  parent.setLocalEulerAngles({0, 0, 90});
+  auto& child = parent.addChild(std::make_unique<SceneObject>("Child"));
+  child.setPosition({1, 1, 0});
+  expectNear(child.position(), {1, 1, 0});
 }

@@ -1,0 +1,155 @@
+#include "platform/audio/audio.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/log.h"
+
+namespace gc {
+
+// ---- AudioSource ----
+
+void AudioSource::setClip(const AudioClip* clip) {
+  if (clip == clip_) return;
+  if (voice_) audio().mixer().stop(voice_);
+  voice_ = 0;
+  clip_ = clip;
+}
+
+void AudioSource::setVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  applyGain();
+}
+
+void AudioSource::setMute(bool mute) {
+  mute_ = mute;
+  applyGain();
+}
+
+void AudioSource::setLoop(bool loop) {
+  loop_ = loop;
+  if (voice_) audio().mixer().setLoop(voice_, loop);
+}
+
+void AudioSource::applyGain() {
+  if (!voice_ && oneShots_.empty()) return;
+  Mixer& m = audio().mixer();
+  m.setGain(voice_, gain(1));
+  for (auto& s : oneShots_) m.setGain(s.voice, gain(s.scale));
+}
+
+void AudioSource::forgetEnded() {
+  Mixer& m = audio().mixer();
+  std::erase_if(oneShots_, [&](const OneShot& s) { return !m.isPlaying(s.voice); });
+}
+
+void AudioSource::play() {
+  if (!isActiveAndEnabled()) {
+    diag("audio: \"" + object().path() + "\" is disabled and does not play");
+    return;
+  }
+  Mixer& m = audio().mixer();
+  m.stop(voice_);
+  voice_ = clip_ ? m.start(*clip_, gain(1), loop_) : 0;
+}
+
+void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {
+  if (!clip) return;
+  if (!isActiveAndEnabled()) {
+    diag("audio: \"" + object().path() + "\" is disabled and does not play");
+    return;
+  }
+  forgetEnded();
+  float scale = std::max(volumeScale, 0.0f);
+  oneShots_.push_back({audio().mixer().start(*clip, gain(scale), false), scale});
+}
+
+void AudioSource::stop() {
+  if (!voice_ && oneShots_.empty()) return;
+  Mixer& m = audio().mixer();
+  m.stop(voice_);
+  voice_ = 0;
+  for (auto& s : oneShots_) m.stop(s.voice);
+  oneShots_.clear();
+}
+
+bool AudioSource::isPlaying() const {
+  return voice_ && audio().mixer().isPlaying(voice_);
+}
+
+int AudioSource::oneShotsPlaying() const {
+  if (oneShots_.empty()) return 0;
+  Mixer& m = audio().mixer();
+  return int(std::count_if(oneShots_.begin(), oneShots_.end(),
+                           [&](const OneShot& s) { return m.isPlaying(s.voice); }));
+}
+
+void AudioSource::onEnable() {
+  if (playOnAwake && clip_) play();
+}
+
+void AudioSource::onDisable() {
+  stop();
+}
+
+void AudioSource::dumpPart(nlohmann::json& entry) const {
+  entry["audio"] = {{"clip", FieldCodec<const AudioClip*>::write(clip_)},
+                    {"playing", isPlaying()},
+                    {"volume", volume_},
+                    {"loop", loop_},
+                    {"mute", mute_},
+                    {"oneShots", oneShotsPlaying()}};
+}
+
+// ---- Audio ----
+
+Audio::Audio(std::unique_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {
+  assert(mixer_);
+}
+
+Audio::~Audio() {
+  mixer_->stopAll();
+}
+
+void Audio::setMixer(std::unique_ptr<Mixer> mixer) {
+  assert(mixer && mixer_->voiceCount() == 0 && "switch mixers before anything plays");
+  bool wasPaused = mixer_->paused();
+  mixer_ = std::move(mixer);
+  mixer_->setPaused(wasPaused);
+}
+
+void Audio::onPhase(Phase phase) {
+  if (phase == Phase::Input) mixer_->advance(Engine::current().time.unscaledDeltaTime);
+}
+
+void Audio::onComponentRemoved(Component& c) {
+  if (auto* source = dynamic_cast<AudioSource*>(&c)) source->stop();
+}
+
+void Audio::dump(nlohmann::json& root) const {
+  nlohmann::json playing = nlohmann::json::array();
+  for (auto& v : mixer_->voices()) playing.push_back(v.clip->name);
+  root["audio"] = {{"mixer", mixer_->name()},
+                   {"paused", mixer_->paused()},
+                   {"voices", mixer_->voiceCount()},
+                   {"playing", playing}};
+}
+
+std::unique_ptr<Mixer> openMixer(bool headless) {
+  if (!headless) {
+    if (auto m = openOpenAlMixer()) return m;
+    warn("no audio device could be opened; the game plays without sound");
+  }
+  return std::make_unique<NullMixer>();
+}
+
+void registerAudioTypes(TypeRegistry& registry) {
+  registry.add<AudioSource>("AudioSource", TypeKind::Part)
+      .property("clip", &AudioSource::clip, &AudioSource::setClip)
+      .property("volume", &AudioSource::volume, &AudioSource::setVolume)
+      .property("loop", &AudioSource::loop, &AudioSource::setLoop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .property("mute", &AudioSource::mute, &AudioSource::setMute);
+}
+
+}  // namespace gc

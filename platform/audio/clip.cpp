@@ -1,0 +1,132 @@
+#include "platform/audio/clip.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "platform/core/log.h"
+
+// The decoder comes compiled in Debian's libstb; the header is then only declarations.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include "platform/assets/resources.h"
+
+namespace gc {
+
+namespace {
+
+struct CachedClip {
+  std::unique_ptr<AudioClip> clip;  // null: the file failed to decode, for `error`
+  std::string error;
+};
+
+struct ClipCache {
+  std::string folder;  // "" : <data folder>/audio
+  std::map<std::string, CachedClip, std::less<>> byPath;  // failures too, so they are reported once
+};
+
+ClipCache& cache() {
+  static ClipCache c;
+  return c;
+}
+
+std::string clipPath(std::string_view name) {
+  return audioFolder() + "/" + std::string(name) + ".ogg";
+}
+
+// Finds or loads a clip; on failure `error` says why (empty: there is no such file).
+const AudioClip* loadClip(std::string_view name, std::string& error) {
+  error.clear();
+  if (name.empty() || name.find('/') != std::string_view::npos) return nullptr;
+  std::string path = clipPath(name);
+  auto& byPath = cache().byPath;
+  if (auto it = byPath.find(path); it != byPath.end()) {
+    error = it->second.error;
+    return it->second.clip.get();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  CachedClip entry;
+  entry.clip = std::make_unique<AudioClip>();
+  if (decodeOgg(bytes.data(), bytes.size(), *entry.clip, error)) {
+    entry.clip->name = std::string(name);
+  } else {
+    error = path + ": " + error;
+    warn(error);
+    entry = {nullptr, error};
+  }
+  return byPath.emplace(path, std::move(entry)).first->second.clip.get();
+}
+
+}  // namespace
+
+bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error) {
+  int channels = 0, rate = 0;
+  short* samples = nullptr;
+  int frames = stb_vorbis_decode_memory(data, int(size), &channels, &rate, &samples);
+  if (frames < 0 || !samples) {
+    error = "not an Ogg Vorbis file";
+    return false;
+  }
+  if (channels < 1 || channels > 2) {
+    std::free(samples);
+    error = "has " + std::to_string(channels) + " channels; only mono and stereo are played";
+    return false;
+  }
+  out.channels = channels;
+  out.sampleRate = rate;
+  out.samples.assign(samples, samples + size_t(frames) * size_t(channels));
+  std::free(samples);
+  return true;
+}
+
+void setAudioFolder(std::string folder) {
+  cache().folder = std::move(folder);
+}
+
+std::string audioFolder() {
+  return cache().folder.empty() ? dataPath("audio") : cache().folder;
+}
+
+const AudioClip* findClip(std::string_view name) {
+  std::string error;
+  return loadClip(name, error);
+}
+
+std::vector<std::string> clipNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(cache().folder, ec))
+    if (e.path().extension() == ".ogg") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip*& v, LoadContext&) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expected a sound name or null");
+  std::string name = j.get<std::string>();
+  std::string error;
+  v = loadClip(name, error);
+  if (v) return;
+  if (!error.empty()) throw FieldError("sound \"" + name + "\": " + error);
+  std::string close = closestName(name, clipNames());
+  throw FieldError("unknown sound \"" + name + "\"" +
+                   (close.empty() ? "" : " (did you mean \"" + close + "\"?)"));
+}
+
+nlohmann::json FieldCodec<const AudioClip*>::write(const AudioClip* v) {
+  if (!v) return nullptr;
+  return v->name;
+}
+
+}  // namespace gc

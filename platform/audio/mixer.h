@@ -1,0 +1,99 @@
+// Mixers: where voices (one clip playing once or looped) are started, stopped, turned
+// up or down and aged frame by frame.
+//
+// The Mixer base keeps every voice's state and timing; the two mixers differ only in
+// what they tell a device. So whether a voice is playing is decided the same way with
+// and without sound hardware: a voice plays from its start until its clip's length has
+// passed in real (unscaled) frame time, or until it is stopped; a looped voice plays
+// until stopped. While the mixer is paused, voices keep their place and time stands.
+//
+//   auto mixer = openOpenAlMixer();             // nullptr when no device can be opened
+//   if (!mixer) mixer = std::make_unique<NullMixer>();
+//   VoiceId v = mixer->start(*clip, 0.3f, /*loop=*/true);
+//   mixer->advance(dt);                         // once a frame (the Audio service does it)
+//   mixer->isPlaying(v);
+//
+// Left out: positional sound, pitch, seeking and streaming.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/clip.h"
+
+namespace gc {
+
+// Names a voice for as long as it plays; ids are never reused. 0 is no voice.
+using VoiceId = uint32_t;
+
+class Mixer {
+ public:
+  struct Voice {
+    VoiceId id = 0;
+    const AudioClip* clip = nullptr;
+    float gain = 1;  // 0..1
+    bool loop = false;
+    double position = 0;  // seconds into the clip
+    uint32_t handle = 0;  // the device's own handle (an OpenAL source), 0: none
+  };
+
+  virtual ~Mixer() = default;
+  Mixer() = default;
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  // "openal" or "null".
+  virtual const char* name() const = 0;
+
+  VoiceId start(const AudioClip& clip, float gain, bool loop);
+  // Ids of voices that ended are ignored.
+  void stop(VoiceId id);
+  void stopAll();
+  void setGain(VoiceId id, float gain);
+  // Turning looping off lets the voice play to the end of its current pass.
+  void setLoop(VoiceId id, bool loop);
+  bool isPlaying(VoiceId id) const { return find(id) != nullptr; }
+
+  // Ages every voice by dt seconds of real time; non-looping voices past their end stop.
+  void advance(double dt);
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+
+  const std::vector<Voice>& voices() const { return voices_; }
+  int voiceCount() const { return int(voices_.size()); }
+  // Voices started since the mixer was made.
+  int64_t startCount() const { return startCount_; }
+
+ protected:
+  // What a device does; the null mixer does nothing. deviceStart may set voice.handle.
+  // A voice started while paused waits for deviceResume.
+  virtual void deviceStart(Voice&) {}
+  virtual void deviceStop(Voice&) {}
+  virtual void deviceGain(const Voice&) {}
+  virtual void deviceLoop(const Voice&) {}
+  virtual void devicePause() {}
+  virtual void deviceResume() {}
+
+ private:
+  const Voice* find(VoiceId id) const;
+  Voice* find(VoiceId id);
+  void stopAt(size_t index);
+
+  std::vector<Voice> voices_;
+  VoiceId nextId_ = 1;
+  int64_t startCount_ = 0;
+  bool paused_ = false;
+};
+
+// Keeps the state and timing only: for headless runs and machines without sound.
+class NullMixer final : public Mixer {
+ public:
+  const char* name() const override { return "null"; }
+};
+
+// Plays through OpenAL (OpenAL Soft on the desktop) on the default device; nullptr when
+// no device or context can be had.
+std::unique_ptr<Mixer> openOpenAlMixer();
+
+}  // namespace gc

@@ -1,0 +1,131 @@
+#include "platform/services/device.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace gc {
+
+namespace {
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool isPackageName(std::string_view id) {
+  if (id.empty()) return false;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+LinkRequest judgeLink(std::string_view address) {
+  LinkRequest r;
+  r.asked = address;
+  for (char c : address)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      r.refusal = "it contains a control character";
+      return r;
+    }
+  if (startsWithNoCase(address, "https://")) {
+    if (address.size() == 8 || address[8] == '/') {
+      r.refusal = "it names no host";
+      return r;
+    }
+    r.opened = address;
+    return r;
+  }
+  constexpr std::string_view kStore = "market://details?id=";
+  if (startsWithNoCase(address, kStore)) {
+    std::string_view id = address.substr(kStore.size());
+    id = id.substr(0, id.find('&'));  // further parameters (a language ...) do not matter
+    if (!isPackageName(id)) {
+      r.refusal = "it names no valid application";
+      return r;
+    }
+    r.opened = "https://play.google.com/store/apps/details?id=" + std::string(id);
+    return r;
+  }
+  if (startsWithNoCase(address, "market:"))
+    r.refusal = "only store pages (market://details?id=...) can be opened";
+  else
+    r.refusal = "only https: and market: addresses are opened";
+  return r;
+}
+
+Device::~Device() {
+  reapOpeners();
+}
+
+bool Device::openLink(std::string_view address) {
+  LinkRequest r = judgeLink(address);
+  bool accepted = r.refusal.empty();
+  if (!accepted)
+    warn("link not opened: \"" + r.asked + "\": " + r.refusal);
+  else if (options_.headless)
+    diag("link (headless, not opened): " + r.opened);
+  else
+    spawnOpener(r.opened);
+  links_.push_back(std::move(r));
+  return accepted;
+}
+
+void Device::spawnOpener(const std::string& address) {
+  // The address is one argument of its own: nothing in it is interpreted.
+  std::string program = options_.opener;
+  char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+  pid_t pid = 0;
+  int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (err != 0) {
+    warn("cannot open " + address + ": " + program + ": " + std::strerror(err));
+    return;
+  }
+  diag("link opened: " + address);
+  openers_.push_back(int(pid));
+}
+
+void Device::reapOpeners() {
+  std::erase_if(openers_, [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void Device::onPhase(Phase phase) {
+  if (phase == Phase::Input && !openers_.empty()) reapOpeners();
+}
+
+bool Device::networkReachable() const {
+  if (options_.offline) return false;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+    int family = a->ifa_addr->sa_family;
+    found = family == AF_INET || family == AF_INET6;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+void Device::dump(nlohmann::json& root) const {
+  nlohmann::json& list = root["links"] = nlohmann::json::array();
+  for (auto& l : links_) list.push_back(l.asked);
+  root["quit"] = engine_.quitRequested();
+}
+
+}  // namespace gc

@@ -1,0 +1,82 @@
+// Device services: opening links, the build's identity, whether a network is reachable.
+//
+//   device().openLink("market://details?id=" + std::string(appId()));  // the store page
+//   device().openLink(siteUrl());
+//   if (device().networkReachable()) ...
+//   Engine::current().quit();                                          // quitting
+//
+// Only https: and market: addresses are opened; anything else is refused with a
+// diagnostic. A market://details?id=X address opens the store's web page for X, since a
+// desktop has no store app. Links are opened by the desktop's own opener (xdg-open),
+// started directly with the address as its one argument, never through a shell, so no
+// character in an address can run a command. Headless runs open nothing. Every request,
+// opened or refused, is recorded in order: the dump's "links" lists them as asked, and
+// "quit" tells whether the game asked to quit.
+//
+// Left out: other schemes (mail, telephone), telling whether the opener succeeded.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace gc {
+
+// The application identifier (the store's id) and the maker's site, set by the build.
+constexpr std::string_view appId() {
+  return GC_APP_ID;
+}
+constexpr std::string_view siteUrl() {
+  return GC_SITE_URL;
+}
+
+struct LinkRequest {
+  std::string asked;
+  std::string opened;   // the address handed to the opener; "" when refused
+  std::string refusal;  // why it was refused; "" when opened
+};
+
+// What openLink would do with an address (no side effects): the address to open, or a
+// refusal.
+LinkRequest judgeLink(std::string_view address);
+
+struct DeviceOptions {
+  bool headless = true;             // record links, open none
+  bool offline = false;             // report no network
+  std::string opener = "xdg-open";  // program that opens an address, found on PATH
+};
+
+class Device : public Service {
+ public:
+  Device(Engine& engine, DeviceOptions options) : engine_(engine), options_(std::move(options)) {}
+  ~Device() override;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Returns whether the address was accepted (and, unless headless, handed to the opener).
+  bool openLink(std::string_view address);
+  const std::vector<LinkRequest>& links() const { return links_; }
+
+  // Some network interface other than loopback is up (never, when offline is set).
+  bool networkReachable() const;
+
+  void onPhase(Phase phase) override;
+  void dump(nlohmann::json& root) const override;
+
+ private:
+  void spawnOpener(const std::string& address);
+  void reapOpeners();
+
+  Engine& engine_;
+  DeviceOptions options_;
+  std::vector<LinkRequest> links_;
+  std::vector<int> openers_;  // process ids of openers not yet reaped
+};
+
+inline Device& device() {
+  return Engine::current().service<Device>();
+}
+
+}  // namespace gc

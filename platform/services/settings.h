@@ -1,0 +1,89 @@
+// Stored settings: integers under text keys, kept between runs.
+//
+//   if (settings().getInt("Privacy") == 0) ...   // a key never set reads 0
+//   settings().setInt("ConsentSet", 1);          // saved at once
+//   settings().has("ConsentSet")
+//
+// Natively they live in one small file, settings.json (a JSON object of integers), in the
+// user's data folder ($XDG_DATA_HOME/gadget-clinic, else ~/.local/share/gadget-clinic).
+// Each write replaces the whole file through a temporary file in the same folder that is
+// flushed and then renamed over the old one, so a crash leaves the old file or the new
+// one, never half of one. A file that cannot be read or is not such an object is moved
+// aside to settings.json.bad with a warning, and the game starts from empty settings; a
+// folder that cannot be written to gives one warning and the settings are kept in memory
+// for the rest of the run.
+//
+// The storage itself is behind SettingsStore (load text, save text), so that another
+// platform (the browser's local storage) needs only its own store. Left out: other value
+// types, removing keys, watching for changes made by another running copy of the game.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/engine.h"
+
+namespace gc {
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  struct Loaded {
+    enum class Status { Nothing, Text, Unreadable } status = Status::Nothing;
+    std::string text;   // with Text
+    std::string error;  // with Unreadable
+  };
+  virtual Loaded load() = 0;
+  // Replaces what is stored; on failure returns false and says why in error.
+  virtual bool save(const std::string& text, std::string& error) = 0;
+  // Where the settings are kept, for messages.
+  virtual std::string where() const = 0;
+  // Moves stored content that could not be used out of the way, for a person to look at.
+  // Returns where it went, or "" (and why in error) when it could not be moved.
+  virtual std::string setAside(std::string& error) = 0;
+};
+
+// settings.json in a folder, which is made (with its parents) when first written to.
+class FileSettingsStore : public SettingsStore {
+ public:
+  explicit FileSettingsStore(std::string folder);
+  Loaded load() override;
+  bool save(const std::string& text, std::string& error) override;
+  std::string where() const override { return file_; }
+  std::string setAside(std::string& error) override;
+
+ private:
+  std::string folder_, file_;
+};
+
+// The user's data folder for this game, or "" when the environment names no home.
+std::string userDataFolder();
+
+class Settings : public Service {
+ public:
+  // Without a store the settings live in memory only.
+  explicit Settings(std::unique_ptr<SettingsStore> store);
+
+  int getInt(std::string_view key) const;
+  void setInt(std::string_view key, int value);
+  bool has(std::string_view key) const;
+  const std::map<std::string, int, std::less<>>& values() const { return values_; }
+
+  void dump(nlohmann::json& root) const override;
+
+ private:
+  void load();
+  void save();
+
+  std::unique_ptr<SettingsStore> store_;
+  std::map<std::string, int, std::less<>> values_;
+};
+
+inline Settings& settings() {
+  return Engine::current().service<Settings>();
+}
+
+}  // namespace gc

@@ -1,0 +1,338 @@
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "tests/support/test_engine.h"
+
+using namespace gc;
+
+namespace {
+
+// The sounds that the build makes with sox: "tone" 0.25 s mono at 22050 Hz, "chime"
+// 0.5 s stereo at 44100 Hz, and "broken", which is not a sound at all.
+struct AudioTest : ::testing::Test {
+  void SetUp() override { setAudioFolder(GC_TEST_SOUNDS); }
+
+  test::TestEngine t;
+  const AudioClip* tone() { return findClip("tone"); }
+  const AudioClip* chime() { return findClip("chime"); }
+  Mixer& mixer() { return audio().mixer(); }
+
+  AudioSource& source(const AudioClip* clip, bool loop = false, std::string name = "Channel") {
+    auto& s = t.scene().create(std::move(name)).add<AudioSource>();
+    s.playOnAwake = false;
+    s.setClip(clip);
+    s.setLoop(loop);
+    return s;
+  }
+};
+
+struct NoObjects : LoadContext {
+  SceneObject self_;
+  void resolveObject(const std::string&, std::function<void(SceneObject*)>) override {}
+  SceneObject& self() override { return self_; }
+};
+
+}  // namespace
+
+TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
+  struct Case {
+    const char* name;
+    int channels, rate;
+    double seconds;
+  };
+  for (Case c : {Case{"tone", 1, 22050, 0.25}, Case{"chime", 2, 44100, 0.5}}) {
+    const AudioClip* clip = findClip(c.name);
+    ASSERT_NE(clip, nullptr) << c.name;
+    EXPECT_EQ(clip->name, c.name);
+    EXPECT_EQ(clip->channels, c.channels);
+    EXPECT_EQ(clip->sampleRate, c.rate);
+    EXPECT_NEAR(clip->length(), c.seconds, 0.002) << c.name;
+    EXPECT_EQ(int64_t(clip->samples.size()), clip->frames() * c.channels);
+    int peak = 0;
+    for (int16_t s : clip->samples) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 10000) << c.name << " decoded to silence";
+    EXPECT_EQ(findClip(c.name), clip);
+  }
+  EXPECT_EQ(findClip("missing"), nullptr);
+  EXPECT_EQ(findClip("broken"), nullptr);
+  EXPECT_EQ(clipNames(), (std::vector<std::string>{"broken", "chime", "tone"}));
+
+  AudioClip out;
+  std::string error;
+  const uint8_t junk[] = {'O', 'g', 'g', 'S', 0, 1, 2, 3};
+  EXPECT_FALSE(decodeOgg(junk, sizeof junk, out, error));
+  EXPECT_EQ(error, "not an Ogg Vorbis file");
+}
+
+TEST_F(AudioTest, SceneFieldsNameClipsAndExplainBadNames) {
+  const TypeInfo* type = types().find("AudioSource");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->kind, TypeKind::Part);
+  AudioSource s;
+  NoObjects ctx;
+  type->field("clip")->read(s, "tone", ctx);
+  EXPECT_EQ(s.clip(), tone());
+  EXPECT_EQ(type->field("clip")->write(s), "tone");
+  type->field("clip")->read(s, nullptr, ctx);
+  EXPECT_EQ(s.clip(), nullptr);
+  EXPECT_TRUE(type->field("clip")->write(s).is_null());
+  type->field("volume")->read(s, 0.3, ctx);
+  type->field("loop")->read(s, true, ctx);
+  type->field("playOnAwake")->read(s, false, ctx);
+  EXPECT_FLOAT_EQ(s.volume(), 0.3f);
+  EXPECT_TRUE(s.loop());
+  EXPECT_FALSE(s.playOnAwake);
+
+  struct Bad {
+    nlohmann::json value;
+    std::string message;
+  };
+  for (const Bad& b :
+       {Bad{"tnoe", "unknown sound \"tnoe\" (did you mean \"tone\"?)"},
+        Bad{"trumpet", "unknown sound \"trumpet\""},
+        Bad{"broken", "sound \"broken\": " GC_TEST_SOUNDS "/broken.ogg: not an Ogg Vorbis file"},
+        Bad{3, "expected a sound name or null"}}) {
+    try {
+      type->field("clip")->read(s, b.value, ctx);
+      ADD_FAILURE() << "no error for " << b.value;
+    } catch (const FieldError& e) {
+      EXPECT_EQ(std::string(e.what()), b.message);
+    }
+  }
+
+  // Lists of clips, as the sound manager's celebration sounds.
+  std::vector<const AudioClip*> list;
+  FieldCodec<std::vector<const AudioClip*>>::read({nullptr, "tone", "chime"}, list, ctx);
+  EXPECT_EQ(list, (std::vector<const AudioClip*>{nullptr, tone(), chime()}));
+  EXPECT_EQ(FieldCodec<std::vector<const AudioClip*>>::write(list),
+            (nlohmann::json{nullptr, "tone", "chime"}));
+}
+
+TEST_F(AudioTest, OneShotOverlapsTheOwnClipAndStopEndsBoth) {
+  auto& s = source(chime());
+  s.play();
+  s.playOneShot(tone());
+  EXPECT_EQ(audio().voiceCount(), 2);
+  EXPECT_EQ(s.clip(), chime());
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_EQ(s.oneShotsPlaying(), 1);
+
+  t.seconds(0.3);  // the one-shot is over, the own clip goes on
+  EXPECT_EQ(s.oneShotsPlaying(), 0);
+  EXPECT_TRUE(s.isPlaying());
+
+  s.playOneShot(tone());
+  s.playOneShot(tone(), 0.5f);
+  EXPECT_EQ(s.oneShotsPlaying(), 2);
+  s.stop();
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(s.oneShotsPlaying(), 0);
+  EXPECT_EQ(audio().voiceCount(), 0);
+
+  // isPlaying tells of the own clip only: a channel that plays just one-shots is "silent".
+  auto& effects = source(nullptr, false, "Effects");
+  effects.playOneShot(tone());
+  EXPECT_FALSE(effects.isPlaying());
+  EXPECT_EQ(audio().voiceCount(), 1);
+}
+
+TEST_F(AudioTest, StartingOnlyWhenNotPlayingKeepsOneContinuousPlayback) {
+  // A tool sound asked for every frame while the tool is held.
+  struct Case {
+    bool loop;
+    int64_t starts;  // in one second of a 0.25 s clip
+  };
+  for (Case c : {Case{true, 1}, Case{false, 4}}) {
+    test::TestEngine fresh;
+    auto& s = fresh.scene().create("Tool").add<AudioSource>();
+    s.setLoop(c.loop);
+    int64_t before = audio().mixer().startCount();
+    for (int frame = 0; frame < 60; ++frame) {
+      s.setClip(tone());
+      if (!s.isPlaying()) s.play();
+      ASSERT_EQ(audio().voiceCount(), 1);
+      fresh.frames(1);
+    }
+    EXPECT_EQ(audio().mixer().startCount() - before, c.starts) << "loop " << c.loop;
+
+    // Another clip replaces the running one at once.
+    s.play();
+    s.setClip(chime());
+    EXPECT_FALSE(s.isPlaying());
+    if (!s.isPlaying()) s.play();
+    EXPECT_EQ(audio().voiceCount(), 1);
+    EXPECT_EQ(audio().mixer().voices()[0].clip, chime());
+  }
+}
+
+TEST_F(AudioTest, PlaysForItsLengthInRealTimeUnlessLoopedOrPaused) {
+  double length = tone()->length();
+  auto& once = source(tone(), false, "Once");
+  auto& looped = source(tone(), true, "Looped");
+  once.play();
+  looped.play();
+  t.engine.time.timeScale = 0;  // the game paused: its sounds still run out
+  t.seconds(length - 2.0 / 60);
+  EXPECT_TRUE(once.isPlaying());
+  t.frames(3);
+  EXPECT_FALSE(once.isPlaying());
+  EXPECT_TRUE(looped.isPlaying());
+  t.seconds(10 * length);
+  EXPECT_TRUE(looped.isPlaying());
+
+  // Paused as a whole, nothing ages; resumed, the sound plays its remaining time.
+  once.play();
+  t.seconds(length / 2);
+  audio().setPaused(true);
+  t.seconds(5);
+  EXPECT_TRUE(once.isPlaying());
+  audio().setPaused(false);
+  t.seconds(length / 2 - 2.0 / 60);
+  EXPECT_TRUE(once.isPlaying());
+  t.frames(3);
+  EXPECT_FALSE(once.isPlaying());
+
+  // Turning the loop off lets the current pass end.
+  looped.setLoop(false);
+  t.seconds(length + 2.0 / 60);
+  EXPECT_FALSE(looped.isPlaying());
+}
+
+TEST_F(AudioTest, VolumeAndMuteSilenceButKeepPlaying) {
+  auto& s = source(chime(), true);
+  s.play();
+  s.playOneShot(tone(), 0.6f);
+  auto gains = [&] {
+    std::vector<float> g;
+    for (auto& v : mixer().voices()) g.push_back(v.gain);
+    return g;
+  };
+  s.setVolume(0.5f);
+  EXPECT_EQ(gains(), (std::vector<float>{0.5f, 0.5f * 0.6f}));
+  s.setVolume(0);
+  EXPECT_EQ(gains(), (std::vector<float>{0, 0}));
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_EQ(s.oneShotsPlaying(), 1);
+  s.setVolume(2);
+  EXPECT_FLOAT_EQ(s.volume(), 1);
+  s.setMute(true);
+  EXPECT_EQ(gains(), (std::vector<float>{0, 0}));
+  t.frames(1);
+  EXPECT_TRUE(s.isPlaying());
+  s.setMute(false);
+  EXPECT_EQ(gains(), (std::vector<float>{1, 0.6f}));
+}
+
+TEST_F(AudioTest, SourcesStopWhenRemovedDisabledOrTheirObjectGoes) {
+  struct Case {
+    const char* how;
+    std::function<void(SceneObject& parent, AudioSource&)> end;
+  };
+  const Case cases[] = {
+      {"removed", [](SceneObject&, AudioSource& s) { s.object().removeComponent(s); }},
+      {"disabled", [](SceneObject&, AudioSource& s) { s.setEnabled(false); }},
+      {"object deactivated", [](SceneObject&, AudioSource& s) { s.object().setActive(false); }},
+      {"parent destroyed", [](SceneObject& parent, AudioSource&) { parent.destroy(); }},
+  };
+  for (auto& c : cases) {
+    test::TestEngine fresh;
+    auto& parent = fresh.scene().create("SoundManager");
+    auto& s = parent.addChild(std::make_unique<SceneObject>("loopsound")).add<AudioSource>();
+    s.setClip(chime());
+    s.setLoop(true);
+    s.play();
+    s.playOneShot(tone());
+    c.end(parent, s);
+    fresh.frames(1);
+    EXPECT_EQ(audio().voiceCount(), 0) << c.how;
+  }
+
+  // A disabled source stays quiet; enabled again, it plays on awake.
+  auto& s = t.scene().create("Music").add<AudioSource>();
+  s.setClip(chime());
+  s.setEnabled(false);
+  s.play();
+  s.playOneShot(tone());
+  EXPECT_EQ(audio().voiceCount(), 0);
+  s.setEnabled(true);
+  EXPECT_TRUE(s.isPlaying());
+}
+
+TEST_F(AudioTest, DumpShowsEachSourceAndTheMixer) {
+  auto& s = source(chime(), true, "loopsound");
+  s.setVolume(0.3f);
+  s.play();
+  s.playOneShot(tone());
+  nlohmann::json entry, root;
+  s.dumpPart(entry);
+  audio().dump(root);
+  EXPECT_EQ(entry["audio"], (nlohmann::json{{"clip", "chime"},
+                                            {"playing", true},
+                                            {"volume", 0.3f},
+                                            {"loop", true},
+                                            {"mute", false},
+                                            {"oneShots", 1}}));
+  EXPECT_EQ(
+      root["audio"],
+      (nlohmann::json{{"mixer", "null"}, {"paused", false}, {"voices", 2}, {"playing", {"chime", "tone"}}}));
+}
+
+// The real path: OpenAL Soft with its null backend, which needs no sound hardware.
+TEST_F(AudioTest, OpenAlMixerPlaysThroughARealDevice) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  auto device = openOpenAlMixer();
+  ASSERT_NE(device, nullptr);
+  EXPECT_STREQ(device->name(), "openal");
+  t.engine.service<Audio>().setMixer(std::move(device));
+
+  auto& s = source(chime(), true);
+  s.play();
+  s.playOneShot(tone());
+  auto state = [&](size_t voice) {
+    ALint st = 0;
+    alGetSourcei(mixer().voices()[voice].handle, AL_SOURCE_STATE, &st);
+    return st;
+  };
+  ASSERT_EQ(mixer().voiceCount(), 2);
+  EXPECT_NE(mixer().voices()[0].handle, 0u);
+  EXPECT_EQ(state(0), AL_PLAYING);
+  EXPECT_EQ(state(1), AL_PLAYING);
+
+  s.setVolume(0.25f);
+  ALfloat gain = 0;
+  alGetSourcef(mixer().voices()[0].handle, AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(gain, 0.25f);
+
+  audio().setPaused(true);
+  EXPECT_EQ(state(0), AL_PAUSED);
+  audio().setPaused(false);
+  EXPECT_EQ(state(0), AL_PLAYING);
+
+  // Timing follows the frames, as with the null mixer.
+  t.seconds(0.3);
+  EXPECT_EQ(s.oneShotsPlaying(), 0);
+  EXPECT_TRUE(s.isPlaying());
+  ALuint handle = mixer().voices()[0].handle;
+  s.stop();
+  EXPECT_EQ(audio().voiceCount(), 0);
+  EXPECT_FALSE(alIsSource(handle));
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// Run in a fresh process, since OpenAL reads its settings once.
+TEST(AudioDeathTest, WithoutADeviceTheNullMixerTakesOver) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+        std::exit(std::string(openMixer(/*headless=*/false)->name()) == "null" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "no audio device could be opened");
+}

@@ -20,6 +20,10 @@
 namespace gc {
 
 class ParticleSystem;
+class RectTransform;
+
+// The font texts use when they name none.
+inline constexpr const char* kDefaultFont = "Comfortaa-Bold";
 
 struct Vertex {
   float x, y;      // clip space
@@ -57,6 +61,7 @@ class DrawList {
   void collect(const SceneObject& o, int& sequence);
   void emitItem(const Item& item, const Camera& camera);
   void emitParticles(const ParticleSystem& ps, const Camera& camera);
+  void emitUI(const RectTransform& rect, const Camera& camera, float uiScale);
 
   std::vector<Item> items_;
   std::vector<Item> ui_;

@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/dump.h"
 #include "app/scenario.h"
+#include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
@@ -239,6 +240,8 @@ int runProgram(const std::vector<std::string>& args) {
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   if (std::error_code ec; !fs::is_directory(dataDir, ec))
     return usageError("--data " + dataDir + ": no such folder");
+  // Sprites and sounds come from the same folder (by default both find data/ next to us).
+  if (!o.dataDir.empty()) setDataFolder(o.dataDir);
 
   std::FILE* logOut = nullptr;
   if (o.logFile == "-")

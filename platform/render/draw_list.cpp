@@ -5,21 +5,24 @@
 
 #include "platform/effects/particles.h"
 #include "platform/render/font.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/ui.h"
-#include "platform/render/sprite.h"
 
 namespace gc {
 
 namespace {
 enum ItemKind : uint8_t { kSprite, kParticles };
 
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+  return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
 uint32_t packColor(float r, float g, float b, float a) {
-  return uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 | uint32_t(toByte(a)) << 24;
+  return uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 |
+         uint32_t(toByte(a)) << 24;
 }
 
 void DrawList::collect(const SceneObject& o, int& sequence) {
@@ -159,7 +162,8 @@ void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiS
         clip(tr, q + 4);
         clip(c[3], q + 6);
         float u0 = float(sp.x) / tex.width(), u1 = float(sp.x + sp.width) / tex.width();
-        float uv[4] = {u0, float(sp.y) / tex.height(), u0 + (u1 - u0) * fill, float(sp.y + sp.height) / tex.height()};
+        float uv[4] = {u0, float(sp.y) / tex.height(), u0 + (u1 - u0) * fill,
+                       float(sp.y + sp.height) / tex.height()};
         addQuad(&tex, Material::Normal, q, uv, packColor(col.r, col.g, col.b, col.a));
       }
     }
@@ -174,7 +178,9 @@ void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiS
     Vec2 ux = ax * (1 / rw), uy = ay * (1 / rh);
     float size = text->size * uiScale * (rh / std::max(1e-3f, rect.rectSize().y * uiScale));
     float width = font->measure(text->text, size);
-    float startX = text->alignment == TextAlign::Left ? 0 : text->alignment == TextAlign::Center ? (rw - width) / 2 : rw - width;
+    float startX = text->alignment == TextAlign::Left     ? 0
+                   : text->alignment == TextAlign::Center ? (rw - width) / 2
+                                                          : rw - width;
     // The line is centred vertically: its baseline sits half a cap height below the middle.
     float baseline = rh / 2 + size * 0.35f;
     uint32_t col = packColor(text->tint.r, text->tint.g, text->tint.b, text->tint.a);

@@ -53,8 +53,8 @@ class DrawList {
 
  private:
   struct Item {
-    int order;       // sorting order
-    int sequence;    // hierarchy order, for ties
+    int order;     // sorting order
+    int sequence;  // hierarchy order, for ties
     const void* what;
     uint8_t kind;
   };

@@ -2,6 +2,7 @@
 // at a handful of pixels.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 #include "platform/assets/resources.h"
@@ -42,8 +43,8 @@ class PixelTest : public ::testing::Test {
     // Texts need the game's font under the data folder.
     data_ = fs::temp_directory_path() / "gc_pixel_test";
     fs::create_directories(data_ / "fonts");
-    fs::copy_file("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", data_ / "fonts/Comfortaa-Bold.ttf",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+                  data_ / "fonts/Comfortaa-Bold.ttf", fs::copy_options::overwrite_existing);
     setDataFolder(data_.string());
     test::TestEngine::defaults();
     backend_ = std::make_unique<SdlBackend>(WindowOptions{kW, kH, false, true});
@@ -52,7 +53,8 @@ class PixelTest : public ::testing::Test {
   }
   void TearDown() override { setDataFolder(""); }
 
-  SceneObject& sprite(const char* name, std::shared_ptr<Texture> tex, Vec3 at, int order, Vec2 units = {2, 2}) {
+  SceneObject& sprite(const char* name, std::shared_ptr<Texture> tex, Vec3 at, int order,
+                      Vec2 units = {2, 2}) {
     auto& o = t_.scene().create(name);
     o.setLocalPosition(at);
     auto& r = o.add<SpriteRenderer>();

@@ -13,6 +13,9 @@
 #include "app/dump.h"
 #include "app/scenario.h"
 #include "platform/backends/headless/headless_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/web_backend.h"
+#endif
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
@@ -56,8 +59,13 @@ std::string defaultDataDir() {
 }
 
 // The backend of this run. Headless until the desktop window joins here.
-std::unique_ptr<Backend> createBackend(const Options&) {
+std::unique_ptr<Backend> createBackend([[maybe_unused]] const Options& o) {
+#ifdef __EMSCRIPTEN__
+  // The page, even for --headless (scenario runs): those keep the headless rules of time.
+  return std::make_unique<WebBackend>(!o.headless);
+#else
   return std::make_unique<HeadlessBackend>();
+#endif
 }
 
 // One play: an engine from its start to its end.
@@ -113,10 +121,10 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
   return kExitOk;
 }
 
-// The frame loop. Returns an exit status.
+// The frame loop, driven by the backend. Returns an exit status.
 int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
   auto last = std::chrono::steady_clock::now();
-  for (;;) {
+  return backend.runFrames([&]() -> std::optional<int> {
     if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
     if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
     backend.pollEvents(engine);
@@ -141,7 +149,8 @@ int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Op
     }
     backend.present(engine);
     if (engine.quitRequested() || backend.wantsQuit() || g_stopRequested) return kExitOk;
-  }
+    return std::nullopt;
+  });
 }
 
 int play(Play& p) {

@@ -12,9 +12,12 @@
 #include "app/cli.h"
 #include "app/dump.h"
 #include "app/scenario.h"
+#include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/backends/web/web_backend.h"
+#else
+#include "platform/backends/sdl/sdl_backend.h"
 #endif
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
@@ -58,12 +61,19 @@ std::string defaultDataDir() {
   return GC_SOURCE_DIR;
 }
 
-// The backend of this run. Headless until the desktop window joins here.
-std::unique_ptr<Backend> createBackend([[maybe_unused]] const Options& o) {
+// The backend of this run: the desktop window (or its offscreen twin), else headless; in
+// the browser, the page.
+std::unique_ptr<Backend> createBackend(const Options& o) {
 #ifdef __EMSCRIPTEN__
   // The page, even for --headless (scenario runs): those keep the headless rules of time.
   return std::make_unique<WebBackend>(!o.headless);
 #else
+  if (o.offscreen) return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, false, true});
+  if (!o.headless && !o.demo) {
+    if (SdlWindow::displayAvailable())
+      return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, o.fullscreen, false});
+    warn("no display to open a window on: running headless (Ctrl-C ends the run)");
+  }
   return std::make_unique<HeadlessBackend>();
 #endif
 }
@@ -164,8 +174,6 @@ int play(Play& p) {
   if (p.report) engine.log.listen([](std::string_view line) { report("log", line); });
   diag("backend " + std::string(backend->name()) + ", seed " + std::to_string(p.seed) + ", data " +
        p.dataDir);
-  if (!o.headless && !o.demo && !backend->interactive())
-    warn("this build has no desktop window yet: running headless (Ctrl-C ends the run)");
   std::string error;
   if (!backend->createSurface(engine, {eo.screenWidth, eo.screenHeight}, error)) {
     printError(error);
@@ -193,6 +201,10 @@ int play(Play& p) {
 
   if (int status = startScenes(engine, library, p.firstScene); status != kExitOk) return status;
   int status = runFrames(engine, *backend, runner ? &*runner : nullptr, o, fixedDt);
+  if (!o.screenshotFile.empty() && !backend->screenshot(o.screenshotFile, error)) {
+    printError(error);
+    if (status == kExitOk) status = kExitUsage;
+  }
   if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
@@ -248,6 +260,8 @@ int runProgram(const std::vector<std::string>& args) {
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   if (std::error_code ec; !fs::is_directory(dataDir, ec))
     return usageError("--data " + dataDir + ": no such folder");
+  // Sprites and sounds come from the same folder (by default both find data/ next to us).
+  if (!o.dataDir.empty()) setDataFolder(o.dataDir);
 
   std::FILE* logOut = nullptr;
   if (o.logFile == "-")

@@ -6,10 +6,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
-#include "platform/render/sprite.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
@@ -20,7 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
-#include "platform/tween/tween.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 
 namespace gc {

@@ -78,11 +78,12 @@ Vec2 worldPointOf(Vec2 screen) {
   return (origin + direction * (-origin.z / direction.z)).xy();
 }
 
-// Calls a hook on every enabled component of the object; a hook may add or remove
-// components, so the list is read afresh at each step.
+// Calls a hook on every enabled component of the object. A hook may add components
+// (they wait for the next event) or remove some (they are skipped from then on).
 template <class Hook>
 void tell(SceneObject& o, Hook hook) {
-  for (size_t i = 0; i < o.components().size(); ++i) {
+  size_t n = o.components().size();
+  for (size_t i = 0; i < n && i < o.components().size(); ++i) {
     Component& c = *o.components()[i];
     if (c.isActiveAndEnabled()) hook(c);
   }
@@ -100,12 +101,14 @@ void Input::route() {
   if (press || release) over = overUI ? overUI : physics().pointHit(worldPointOf(pointer_));
 
   if (SceneObject* o = pressed_.get()) {
-    if (release) {
+    if (held_ && !press) {
+      tell(*o, [](Component& c) { c.onDrag(); });
+    } else {
+      // Released; or the release fell in frames that were not routed (a paused engine),
+      // and then the press ends here, with no tap.
       pressed_ = nullptr;
       tell(*o, [](Component& c) { c.onPointerUp(); });
-      if (over == o) tell(*o, [](Component& c) { c.onTap(); });
-    } else {
-      tell(*o, [](Component& c) { c.onDrag(); });
+      if (release && over == o) tell(*o, [](Component& c) { c.onTap(); });
     }
   }
 

@@ -22,9 +22,11 @@ int sortingOrderOf(const SceneObject& o) {
 }
 
 // Hands a contact to every enabled component of `to`; a handler may disable or remove
-// anything, so each component is checked as it comes.
+// anything, so each component is checked as it comes. Components added meanwhile wait
+// for the next contact.
 void tellEnter(SceneObject& to, SceneObject& other) {
-  for (size_t i = 0; i < to.components().size(); ++i) {
+  size_t n = to.components().size();
+  for (size_t i = 0; i < n && i < to.components().size(); ++i) {
     Component& c = *to.components()[i];
     if (c.isActiveAndEnabled()) c.onTriggerEnter(other);
   }

@@ -4,18 +4,25 @@
 #include <cmath>
 
 #include "platform/effects/particles.h"
+#include "platform/render/font.h"
 #include "platform/render/sprite.h"
+#include "platform/ui/elements.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/ui.h"
 
 namespace gc {
 
 namespace {
 enum ItemKind : uint8_t { kSprite, kParticles };
 
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+  return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
 uint32_t packColor(float r, float g, float b, float a) {
-  return uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 | uint32_t(toByte(a)) << 24;
+  return uint32_t(toByte(r)) | uint32_t(toByte(g)) << 8 | uint32_t(toByte(b)) << 16 |
+         uint32_t(toByte(a)) << 24;
 }
 
 void DrawList::collect(const SceneObject& o, int& sequence) {
@@ -126,6 +133,69 @@ void DrawList::build(const Engine& engine, const Camera& camera) {
     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
   });
   for (const Item& it : items_) emitItem(it, camera);
+  if (UI* ui = engine.findService<UI>()) {
+    for (RectTransform* r : ui->drawOrder()) emitUI(*r, camera, ui->scale());
+  }
+}
+
+void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiScale) {
+  const SceneObject& o = rect.object();
+  float w = float(camera.screenWidth()), h = float(camera.screenHeight());
+  auto clip = [w, h](Vec2 p, float* out) {
+    out[0] = p.x / w * 2 - 1;
+    out[1] = p.y / h * 2 - 1;
+  };
+  Vec2 c[4];
+  rect.screenCorners(c);
+  if (auto* img = o.get<Image>(); img && img->enabled() && img->sprite && img->sprite->texture) {
+    Color col = img->drawColor();
+    if (col.a > 0) {
+      const Sprite& sp = *img->sprite;
+      const Texture& tex = *sp.texture;
+      float fill = img->fillMethod == FillMethod::Horizontal ? img->fillAmount() : 1;
+      if (fill > 0) {
+        // A horizontal fill keeps the left part of the rectangle and of the sprite.
+        Vec2 br = c[0] + (c[1] - c[0]) * fill, tr = c[3] + (c[2] - c[3]) * fill;
+        float q[8];
+        clip(c[0], q);
+        clip(br, q + 2);
+        clip(tr, q + 4);
+        clip(c[3], q + 6);
+        float u0 = float(sp.x) / tex.width(), u1 = float(sp.x + sp.width) / tex.width();
+        float uv[4] = {u0, float(sp.y) / tex.height(), u0 + (u1 - u0) * fill,
+                       float(sp.y + sp.height) / tex.height()};
+        addQuad(&tex, Material::Normal, q, uv, packColor(col.r, col.g, col.b, col.a));
+      }
+    }
+  }
+  if (auto* text = o.get<Text>(); text && text->enabled() && !text->text.empty() && text->tint.a > 0) {
+    const Font* font = findFont(text->font.empty() ? kDefaultFont : text->font);
+    if (!font) return;
+    // Laid out along the rectangle's own axes, so a turned or scaled element turns its text.
+    Vec2 ax = c[1] - c[0], ay = c[3] - c[0];
+    float rw = ax.length(), rh = ay.length();
+    if (rw <= 0 || rh <= 0) return;
+    Vec2 ux = ax * (1 / rw), uy = ay * (1 / rh);
+    float size = text->size * uiScale * (rh / std::max(1e-3f, rect.rectSize().y * uiScale));
+    float width = font->measure(text->text, size);
+    float startX = text->alignment == TextAlign::Left     ? 0
+                   : text->alignment == TextAlign::Center ? (rw - width) / 2
+                                                          : rw - width;
+    // The line is centred vertically: its baseline sits half a cap height below the middle.
+    float baseline = rh / 2 + size * 0.35f;
+    uint32_t col = packColor(text->tint.r, text->tint.g, text->tint.b, text->tint.a);
+    const Texture* tex = font->texture().get();
+    font->layout(text->text, size, [&](const GlyphQuad& g) {
+      auto at = [&](float x, float ydown) { return c[0] + ux * (startX + x) + uy * (rh - baseline - ydown); };
+      float q[8];
+      clip(at(g.x0, g.y1), q);
+      clip(at(g.x1, g.y1), q + 2);
+      clip(at(g.x1, g.y0), q + 4);
+      clip(at(g.x0, g.y0), q + 6);
+      float uv[4] = {g.u0, g.v1, g.u1, g.v0};
+      addQuad(tex, Material::Normal, q, uv, col);
+    });
+  }
 }
 
 }  // namespace gc

@@ -20,6 +20,10 @@
 namespace gc {
 
 class ParticleSystem;
+class RectTransform;
+
+// The font texts use when they name none.
+inline constexpr const char* kDefaultFont = "Comfortaa-Bold";
 
 struct Vertex {
   float x, y;      // clip space
@@ -49,14 +53,15 @@ class DrawList {
 
  private:
   struct Item {
-    int order;       // sorting order
-    int sequence;    // hierarchy order, for ties
+    int order;     // sorting order
+    int sequence;  // hierarchy order, for ties
     const void* what;
     uint8_t kind;
   };
   void collect(const SceneObject& o, int& sequence);
   void emitItem(const Item& item, const Camera& camera);
   void emitParticles(const ParticleSystem& ps, const Camera& camera);
+  void emitUI(const RectTransform& rect, const Camera& camera, float uiScale);
 
   std::vector<Item> items_;
   std::vector<Item> ui_;

@@ -17,7 +17,8 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   const int size = 1024, first = 32, count = 224;
   std::vector<unsigned char> alpha(size_t(size) * size);
   std::vector<stbtt_bakedchar> baked(count);
-  if (stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.data(), size, size, first, count, baked.data()) == 0)
+  if (stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.data(), size, size, first, count, baked.data()) ==
+      0)
     return nullptr;
   auto font = std::make_unique<Font>();
   font->bakeHeight_ = bakeHeight;
@@ -36,7 +37,8 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
       p[3] = alpha[size_t(y) * size + x];
     }
   font->texture_->setPixels(rgba.data());
-  for (auto& b : baked) font->glyphs_.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
+  for (auto& b : baked)
+    font->glyphs_.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
   return font;
 }
 

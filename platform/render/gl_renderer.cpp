@@ -2,8 +2,8 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdio>
 #include <stb/stb_image_write.h>
+#include <cstdio>
 
 #include "platform/core/log.h"
 #include "platform/render/sprite.h"
@@ -94,7 +94,8 @@ void GlRenderer::upload(const Texture& ct) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t.pixels().data());
     uploaded_ += t.pixels().size();
     t.clearDirty();
     return;
@@ -171,7 +172,8 @@ std::vector<uint8_t> GlRenderer::readPixels(int width, int height) const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   for (int y = 0; y < height; ++y)
-    std::copy_n(px.data() + size_t(height - 1 - y) * width * 4, size_t(width) * 4, out.data() + size_t(y) * width * 4);
+    std::copy_n(px.data() + size_t(height - 1 - y) * width * 4, size_t(width) * 4,
+                out.data() + size_t(y) * width * 4);
   return out;
 }
 

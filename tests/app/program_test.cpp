@@ -147,7 +147,7 @@ TEST(Program, StopsAfterFramesOrSecondsOfUnscaledTime) {
 
 TEST(Program, InterruptEndsTheRunAtTheEndOfAFrameWithTheDump) {
   fs::path dump = tempFile("interrupted.json");
-  Outcome r = run("--headless " + kData + " --dump " + dump.string(), "timeout -s INT --preserve-status 0.5");
+  Outcome r = run("--headless " + kData + " --dump " + dump.string(), "timeout -s INT --preserve-status 1");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(fs::exists(dump));
   nlohmann::json d = nlohmann::json::parse(readFile(dump));

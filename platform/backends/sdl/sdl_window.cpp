@@ -38,7 +38,8 @@ bool SdlWindow::open(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a[0]);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a[1]);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a[2]);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height, flags);
     if (!window_) continue;
     context_ = SDL_GL_CreateContext(window_);
     if (context_) break;
@@ -80,15 +81,24 @@ bool SdlWindow::pollEvents(Input& in) {
   bool extraChanged = false;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED: updateSize(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateSize();
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED: focused_ = false; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            focused_ = false;
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED: focused_ = true; break;
-          default: break;
+          case SDL_WINDOWEVENT_RESTORED:
+            focused_ = true;
+            break;
+          default:
+            break;
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -111,8 +121,10 @@ bool SdlWindow::pollEvents(Input& in) {
           in.feedPointer(p, down, true);
           if (!down) pointerFinger_ = -1;
         } else {
-          if (down) extra_[e.tfinger.fingerId] = p;
-          else extra_.erase(e.tfinger.fingerId);
+          if (down)
+            extra_[e.tfinger.fingerId] = p;
+          else
+            extra_.erase(e.tfinger.fingerId);
           extraChanged = true;
         }
         break;
@@ -121,12 +133,16 @@ bool SdlWindow::pollEvents(Input& in) {
       case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) in.feedBack(down);
-        else if (k == SDLK_F11 && down && !e.key.repeat) toggleFullscreen();
-        else if (k >= 32 && k < 127) in.feedKey(char(k), down);
+        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+          in.feedBack(down);
+        else if (k == SDLK_F11 && down && !e.key.repeat)
+          toggleFullscreen();
+        else if (k >= 32 && k < 127)
+          in.feedKey(char(k), down);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   if (extraChanged) {
@@ -138,6 +154,8 @@ bool SdlWindow::pollEvents(Input& in) {
   return open;
 }
 
-void SdlWindow::present() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::present() {
+  SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace gc

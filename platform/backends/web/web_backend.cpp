@@ -19,6 +19,8 @@ namespace gc {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// The sky colour shows wherever a scene paints nothing (as on the desktop).
+constexpr Color kClear{0.56f, 0.83f, 1.0f, 1};
 
 // ---- the page's side ----
 
@@ -283,7 +285,7 @@ void WebBackend::pollEvents(Engine&) {
 
 void WebBackend::present(Engine& engine) {
   list_.build(engine, camera());
-  gl_->draw(list_, width_, height_, Color{0, 0, 0, 1});
+  gl_->draw(list_, width_, height_, kClear);
   const std::string& scene = engine.activeSceneName();
   if (scene != presentedScene_) {
     presentedScene_ = scene;
@@ -293,7 +295,7 @@ void WebBackend::present(Engine& engine) {
 
 bool WebBackend::screenshot(const std::string& file, std::string& error) {
   // The browser has shown and cleared the last frame by now: draw it again to read it.
-  gl_->draw(list_, width_, height_, Color{0, 0, 0, 1});
+  gl_->draw(list_, width_, height_, kClear);
   if (gl_->screenshot(file, width_, height_)) return true;
   error = "cannot write " + file;
   return false;

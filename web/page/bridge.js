@@ -9,6 +9,7 @@
 //   gadget.locate(name)  -> {x, y} of the active object so named, in CSS pixels of the
 //                           page (a UI element: its rectangle's centre), or null
 //   gadget.dump()        -> the state dump (an object)
+//   gadget.setSetting(key, value)  stores a setting through the game's settings service
 //   gadget.presented     -> {scene: milliseconds since navigation} of each scene's first frame
 //   gadget.ended         -> null while the run goes on, then {status, quit}
 (function () {
@@ -33,16 +34,25 @@
 
   gadget.locate = function (name) {
     const xy = _malloc(8);
-    const size = lengthBytesUTF8(name) + 1;
-    const text = _malloc(size);
-    stringToUTF8(name, text, size);
-    const found = _gc_bridge_locate(text, xy);
+    const found = withText(name, (p) => _gc_bridge_locate(p, xy));
     const px = HEAPF32[xy >> 2], py = HEAPF32[(xy >> 2) + 1];
-    _free(text);
     _free(xy);
     if (!found) return null;
     const canvas = Module['canvas'], box = canvas.getBoundingClientRect();
     return { x: box.left + (px * box.width) / canvas.width, y: box.top + (py * box.height) / canvas.height };
+  };
+  function withText(text, use) {
+    const size = lengthBytesUTF8(text) + 1;
+    const p = _malloc(size);
+    stringToUTF8(text, p, size);
+    try {
+      return use(p);
+    } finally {
+      _free(p);
+    }
+  }
+  gadget.setSetting = function (key, value) {
+    return withText(key, (p) => _gc_bridge_set_setting(p, value | 0)) === 1;
   };
   gadget.dump = function () {
     const p = _gc_bridge_dump();

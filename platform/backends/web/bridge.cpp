@@ -6,6 +6,7 @@
 //                                    // named, in drawing-buffer pixels from the top left
 //                                    // (a UI element: its rectangle's centre), else 0
 //   gc_bridge_dump()                 // the state dump as JSON text (malloc'ed; free it)
+//   gc_bridge_set_setting(key, v)    // stores a setting as the game does (settings().setInt)
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/dump.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/services/settings.h"
 #include "platform/ui/rect.h"
 
 extern "C" {
@@ -40,6 +42,12 @@ EMSCRIPTEN_KEEPALIVE char* gc_bridge_dump() {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+EMSCRIPTEN_KEEPALIVE int gc_bridge_set_setting(const char* key, int value) {
+  if (!gc::Engine::exists()) return 0;
+  gc::Engine::current().service<gc::Settings>().setInt(key, value);
+  return 1;
 }
 
 }  // extern "C"

@@ -303,10 +303,16 @@ bool WebBackend::screenshot(const std::string& file, std::string& error) {
 
 void WebBackend::animationFrame(void* user) {
   WebBackend& b = self(user);
-  if (std::optional<int> status = b.frame_()) {
-    emscripten_cancel_main_loop();
-    gc_page_ended(*status, b.engine_ && b.engine_->quitRequested());
-  }
+  // A person watching gets one frame per animation frame; a scenario run (fixed frame
+  // times) runs as many as fit in a part of one, as a headless run goes as fast as it can.
+  double until = emscripten_get_now() + (b.interactive_ ? 0 : 10);
+  do {
+    if (std::optional<int> status = b.frame_()) {
+      emscripten_cancel_main_loop();
+      gc_page_ended(*status, b.engine_ && b.engine_->quitRequested());
+      return;
+    }
+  } while (emscripten_get_now() < until);
 }
 
 int WebBackend::runFrames(const std::function<std::optional<int>()>& frame) {

@@ -110,6 +110,7 @@ def main():
     # The page always loads gadget-clinic.js; the program names its own .wasm file.
     for site, program in (("dist", "gadget-clinic"), ("dist-test", "gadget-clinic-test")):
         files = dict(page)
+        files["index.html"] = page["index.html"].replace(b"@WASM@", (program + ".wasm").encode())
         files["gadget-clinic.js"] = read(os.path.join(a.program, program + ".js"))
         files[program + ".wasm"] = read(os.path.join(a.program, program + ".wasm"))
         build_site(os.path.join(a.out, site), files, sw_template)

@@ -1,7 +1,7 @@
 // A small static server for a built site, for a person to try the game and for the
 // browser tests. Files are sent gzip-compressed (NAME.gz beside NAME) to clients that
 // accept it, as a real host of the site would; the page and the service worker are
-// never cached by the browser, so a new build is seen at the next load.
+// revalidated at every load (ETag), so a new build is seen at the next load.
 //
 //   node web/serve.mjs [--root build/web/dist] [--port 8080] [--host 127.0.0.1]
 //   import { serve } from './serve.mjs';  const server = await serve(root, 0);  server.port
@@ -44,7 +44,14 @@ export async function serve(root, port = 8080, host = '127.0.0.1') {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
+    const info = await stat(file);
+    const etag = `"${info.size.toString(36)}-${Math.round(info.mtimeMs).toString(36)}"`;
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, { ETag: etag }).end();
+      return;
+    }
     const headers = {
+      ETag: etag,
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
       'Cache-Control': /\.(html|js)$/.test(file) ? 'no-cache' : 'max-age=60',
       'Vary': 'Accept-Encoding',

@@ -19,20 +19,20 @@
   for (const name of ['seed', 'scene', 'ads', 'dt']) if (query.has(name)) args.push('--' + name, query.get(name));
   for (const flag of ['offline', 'verbose']) if (query.get(flag) === '1') args.push('--' + flag);
 
-  const gadget = { presented: {}, ended: null };
+  const gadget = { 'presented': {}, 'ended': null };
   window['gadget'] = gadget;
   const pagePresented = Module['onPresented'];
   Module['onPresented'] = function (scene) {
-    if (!(scene in gadget.presented)) gadget.presented[scene] = performance.now();
+    if (!(scene in gadget['presented'])) gadget['presented'][scene] = performance.now();
     if (pagePresented) pagePresented(scene);
   };
   const pageEnded = Module['onEnded'];
   Module['onEnded'] = function (status, quit) {
-    gadget.ended = { status: status, quit: quit };
+    gadget['ended'] = { 'status': status, 'quit': quit };
     if (pageEnded) pageEnded(status, quit);
   };
 
-  gadget.locate = function (name) {
+  gadget['locate'] = function (name) {
     const xy = _malloc(8);
     const found = withText(name, (p) => _gc_bridge_locate(p, xy));
     const px = HEAPF32[xy >> 2], py = HEAPF32[(xy >> 2) + 1];
@@ -51,10 +51,10 @@
       _free(p);
     }
   }
-  gadget.setSetting = function (key, value) {
+  gadget['setSetting'] = function (key, value) {
     return withText(key, (p) => _gc_bridge_set_setting(p, value | 0)) === 1;
   };
-  gadget.dump = function () {
+  gadget['dump'] = function () {
     const p = _gc_bridge_dump();
     if (!p) return null;
     const text = UTF8ToString(p);

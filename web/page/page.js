@@ -20,8 +20,11 @@
     return;
   }
 
-  // Offline after the first visit. A page opened from a file has no worker.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  // Offline after the first visit. The worker starts once the game is drawn, so that its
+  // copy of the site does not compete with the game's own start. A page opened from a
+  // file has no worker.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy:', e.message));
   }
 
@@ -53,6 +56,7 @@
       if (started) return;
       started = true;
       byId('loading').style.display = 'none';
+      keepOfflineCopy();
       root.classList.add('playing');
     },
     onEnded(status, quit) {

@@ -7,9 +7,10 @@ const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'gadget-clinic-' + VERSION;
 
+// The copy revalidates what the browser already holds (the page has just loaded it all).
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))).then(() => self.skipWaiting())
+    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))).then(() => self.skipWaiting())
   );
 });
 

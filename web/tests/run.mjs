@@ -277,6 +277,42 @@ test('back (the browser button or gesture) stays in the game', async () => {
   noProblems(page);
 });
 
+test('a hidden page pauses the game and its sound until it is shown again', async () => {
+  const page = await openGame(DESKTOP);
+  await presented(page, firstScene());
+  const setHidden = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  await setHidden(true);
+  let d = await dump(page);
+  check(d.paused && d.audio.paused, `hidden: engine paused ${d.paused}, sound paused ${d.audio.paused}`);
+  await setHidden(false);
+  await waitFor(page, () => !window.gadget.dump().paused);
+  d = await dump(page);
+  check(!d.audio.paused, 'the sound stays paused after the page is shown again');
+  noProblems(page);
+});
+
+test('quitting from the exit prompt shows the goodbye screen', async () => {
+  if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
+  const page = await openGame(PHONE);
+  await presented(page, 'MainMenu');
+  const okay = await buttonFor(page, 'PrivacyOkay');
+  if (okay) await touchTap(page, okay);
+  await page.waitForTimeout(100);
+  await page.keyboard.press('Escape');
+  let yes = null;
+  for (let i = 0; i < 50 && !(yes = await buttonFor(page, 'YesButton')); ++i) await page.waitForTimeout(50);
+  check(yes, 'Escape did not open the exit prompt');
+  await touchTap(page, yes);
+  await waitFor(page, () => window.gadget.ended !== null);
+  check(await page.locator('#goodbye').isVisible(), 'no goodbye screen after quitting');
+  noProblems(page);
+});
+
 test('the service worker serves the game with the network cut', async () => {
   const context = await browser.newContext(DESKTOP);
   const page = await openGame(DESKTOP, '', context);

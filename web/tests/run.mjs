@@ -388,6 +388,18 @@ check(existsSync(join(site, 'index.html')), `no site at ${site}: build the web p
 server = await serve(site, 0);
 base = `http://127.0.0.1:${server.port}/`;
 browser = await launchBrowser();
+{
+  // The first WebGL context of a browser starts its GPU process, which a phone's running
+  // browser has long done: do it before the pages are timed, and say what it took.
+  const page = await browser.newPage();
+  const ms = await page.evaluate(() => {
+    const t = performance.now();
+    document.createElement('canvas').getContext('webgl');
+    return performance.now() - t;
+  });
+  figures.push(`the browser's first WebGL context (its GPU process starting): ${Math.round(ms)} ms`);
+  await page.context().close();
+}
 let passed = 0, failed = 0;
 const skipped = [];
 for (const t of tests) {

@@ -33,7 +33,8 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
-# events, a heap that grows, the small allocator, no Node or worker support code.
+# events, a heap that grows, the small allocator; no Node or worker support code, no
+# setjmp, no WebGL extensions turned on unasked (the renderer needs none).
 set(GC_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
@@ -41,5 +42,8 @@ set(GC_WEB_LINK_OPTIONS
     -sMALLOC=emmalloc
     -sTEXTDECODER=2
     -sFORCE_FILESYSTEM=1
+    -sSUPPORT_LONGJMP=0
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
     -lopenal -lGL -lhtml5)

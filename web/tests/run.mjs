@@ -161,6 +161,43 @@ test('the page loads without console errors and draws the first scene', async ()
   noProblems(page);
 });
 
+test('without WebGL the page says so and loads nothing more', async () => {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(() => {
+    HTMLCanvasElement.prototype.getContext = () => null;
+  });
+  const page = await openGame(DESKTOP, '', context);
+  await page.waitForTimeout(300);
+  check(await page.locator('#nowebgl').isVisible(), 'no message about WebGL');
+  check(await page.evaluate(() => !window.gadget), 'the program was started anyway');
+});
+
+test('the manifest makes the game installable: its icons and start page exist', async () => {
+  const page = await openGame(DESKTOP);
+  const manifest = await (await page.request.get(base + 'manifest.webmanifest')).json();
+  check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape', 'not a landscape, full-screen app');
+  const sizes = manifest.icons.map((i) => i.sizes);
+  check(sizes.includes('192x192') && sizes.includes('512x512'), `icon sizes ${sizes}`);
+  for (const icon of manifest.icons) {
+    const r = await page.request.get(base + icon.src);
+    check(r.ok(), `${icon.src}: ${r.status()}`);
+  }
+  check((await page.request.get(new URL(manifest.start_url, base).href)).ok(), 'no start page');
+});
+
+test('sound starts with the first touch', async () => {
+  const page = await openGame(PHONE);
+  await presented(page, firstScene());
+  // Headless Chromium lets sound start unasked; a suspended context stands for a
+  // browser that waits for a gesture.
+  await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));
+  const state = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state).join());
+  check((await state()) === 'suspended', `the sound is ${await state()}`);
+  await page.touchscreen.tap(200, 200);
+  await waitFor(page, () => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'));
+  noProblems(page);
+});
+
 for (const [device, label] of [[PHONE, 'phone in landscape (844 x 390, touch)'], [TABLET, 'tablet (1024 x 768, touch)']]) {
   test(`${label}: a tap on Play reaches the selection scene`, async () => {
     if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');

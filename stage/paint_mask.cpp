@@ -330,6 +330,7 @@ void PaintMask::forEachCovered(int x, int y, Rule rule) {
 }
 
 void PaintMask::stamp(int x, int y, uint8_t paintAlpha) {
+  listenerName_ = {};
   if (useAdditiveColors) {
     float t = alphaLerpVal_;
     forEachCovered(x, y,
@@ -398,15 +399,20 @@ void PaintMask::countPainted() {
   notify(kPaintingController, &PaintProgressListener::PaintCheking);
 }
 
+// The controller is found by name at the first counted pixel of a stamp and called for
+// each; objects go only at the end of a frame, so it stays valid for the stamp.
 void PaintMask::notify(std::string_view controllerObject, void (PaintProgressListener::*check)()) {
-  SceneObject* o = Engine::current().find(controllerObject);
-  if (auto* listener = o ? o->get<PaintProgressListener>() : nullptr) {
-    (listener->*check)();
-  } else if (!warnedNoController_) {
-    warnedNoController_ = true;
-    warn("PaintMask on \"" + object().path() + "\": no stage controller on \"" +
-         std::string(controllerObject) + "\" to hear of the counted pixels");
+  if (listenerName_ != controllerObject) {
+    listenerName_ = controllerObject;
+    SceneObject* o = Engine::current().find(controllerObject);
+    listener_ = o ? o->get<PaintProgressListener>() : nullptr;
+    if (!listener_ && !warnedNoController_) {
+      warnedNoController_ = true;
+      warn("PaintMask on \"" + object().path() + "\": no stage controller on \"" +
+           std::string(controllerObject) + "\" to hear of the counted pixels");
+    }
   }
+  if (listener_) (listener_->*check)();
 }
 
 // ---- uploads ----

@@ -190,6 +190,8 @@ class PaintMask : public Behaviour {
   bool wentOutside_ = false;
   std::array<Vec2, kMaxTouches> pixelUVs_{}, pixelUVOlds_{};
   bool uiHidden_ = false;
+  std::string_view listenerName_;  // the controller found for the stamp being made
+  PaintProgressListener* listener_ = nullptr;
   bool warnedNoController_ = false;
 
   // Undo: a ring of canvas copies, the newest at undoNewest_.

@@ -208,17 +208,14 @@ struct FieldCodec<Rgba8> {
   static void read(const nlohmann::json& j, Rgba8& v, LoadContext& ctx);
   static nlohmann::json write(Rgba8 v);
 };
-// By name ("Default", "Eraser" ...) or by number (0 to 5).
 template <>
-struct FieldCodec<PaintMask::DrawMode> {
-  static void read(const nlohmann::json& j, PaintMask::DrawMode& v, LoadContext& ctx);
-  static nlohmann::json write(PaintMask::DrawMode v);
+struct EnumNames<PaintMask::DrawMode> {
+  static constexpr const char* values[] = {"Default", "CustomBrush", "FloodFill",
+                                           "Pattern", "ShapeLines",  "Eraser"};
 };
-// "Default" (0) or "BackgroundColor" (1).
 template <>
-struct FieldCodec<PaintMask::EraserMode> {
-  static void read(const nlohmann::json& j, PaintMask::EraserMode& v, LoadContext& ctx);
-  static nlohmann::json write(PaintMask::EraserMode v);
+struct EnumNames<PaintMask::EraserMode> {
+  static constexpr const char* values[] = {"Default", "BackgroundColor"};
 };
 
 }  // namespace gc

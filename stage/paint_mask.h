@@ -22,7 +22,8 @@
 //     alpha of the original picture (`clearPixels`), so it may count again;
 //   - `useAdditiveColors`: the alpha moves towards the paint alpha; nothing is counted.
 // Counting goes through stage/progress_counters.h: a wiped pixel counts only in the scenes
-// "LaptopScene1" and "MobileProcessScene1", a painted one in any scene.
+// "LaptopScene1" and "MobileProcessScene1", a painted one in any scene. The controller is
+// found by name at a stamp's first counted pixel and called for every one.
 //
 // Changed rows are copied to the canvas texture once per frame (or every
 // `textureUpdateSpeed` seconds without `realTimeTexUpdate`); the texture's dirty rows are

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -81,6 +82,11 @@ class SceneObject {
   // The first component of type T (or derived) that is not removed.
   template <class T>
   T* get() const {
+    // The exact type first: a type compare is much cheaper than a cast, and hot paths
+    // (a progress hook per painted pixel) ask for exact types.
+    if constexpr (std::is_base_of_v<Component, T>)
+      for (auto& c : components_)
+        if (!c->removed() && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
     for (auto& c : components_)
       if (!c->removed())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;

@@ -32,5 +32,5 @@ printf 'launch to first drawn frame of %s (offscreen, best of 5): %.3f s\n' "$fi
 
 for b in build/release/bench/*_bench; do
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
+  "$b" --benchmark_min_time=0.2 2>/dev/null | grep -vE '^(-|\*|Run on|CPU Caches|  L[0-9]|Load Average|Benchmark |[0-9-]+T[0-9:]+)' || true
 done

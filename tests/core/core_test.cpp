@@ -238,6 +238,7 @@ TEST(ObjectHandle, ExpiresWithItsObject) {
   auto& o = t.scene().create("Arrow");
   arrow = &o;
   EXPECT_EQ(statics().dump()["Test.arrow"], "Arrow");
+  EXPECT_EQ(arrow->name(), "Arrow");  // -> reaches through the handle
   o.destroy();
   EXPECT_EQ(arrow.value.get(), nullptr);
   t.frames(1);

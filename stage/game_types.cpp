@@ -2,9 +2,15 @@
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
 
+#include "audio/sound_manager.h"
+#include "stage/ambient.h"
+
 namespace gc {
 
-void registerGameTypes(TypeRegistry& /*registry*/) {}
+void registerGameTypes(TypeRegistry& registry) {
+  registerSoundManagerTypes(registry);
+  registerAmbientTypes(registry);
+}
 
 void registerAllTypes() {
   static bool done = false;

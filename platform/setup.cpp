@@ -14,6 +14,8 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 
 namespace gc {
 
@@ -43,6 +45,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<UI>();
+  engine.addService<Physics>();
   engine.addService<Tweens>(engine.time);
   engine.addService<Settings>(settingsStore(options));
   engine.addService<Device>(engine, DeviceOptions{options.headless, options.offline});
@@ -60,6 +64,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
 
 void registerEngineTypes(TypeRegistry& registry) {
   registerAudioTypes(registry);
+  registerPhysicsTypes(registry);
+  registerUITypes(registry);
   registry.add<SpriteRenderer>("SpriteRenderer", TypeKind::Part)
       .field("sprite", &SpriteRenderer::sprite)
       .field("color", &SpriteRenderer::tint)

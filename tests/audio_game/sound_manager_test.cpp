@@ -151,8 +151,7 @@ TEST_F(SoundManagerTest, StopsSilenceTheirChannelAndClearItsClipPlayingOrNot) {
 }
 
 TEST(SoundManagerPrefab, FillsEverySlotAndPutsTheMusicOnLoopsound) {
-  setAudioFolder(GC_GAME_SOUNDS);
-  test::TestEngine t;
+  test::TestEngine t;  // sounds from the built data folder
   SoundManager& m = createSoundManager(t.engine, std::string(GC_SOURCE_DIR) + "/scenes");
   EXPECT_EQ(SoundManager::instance.value.get(), &m);
   EXPECT_EQ(m.object().scene(), &t.engine.persistentScene());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "platform/data/scene_loader.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -152,7 +153,11 @@ TEST_F(SoundManagerTest, StopsSilenceTheirChannelAndClearItsClipPlayingOrNot) {
 
 TEST(SoundManagerPrefab, FillsEverySlotAndPutsTheMusicOnLoopsound) {
   test::TestEngine t;  // sounds from the built data folder
-  SoundManager& m = createSoundManager(t.engine, std::string(GC_SOURCE_DIR) + "/scenes");
+  // As the program does with the objects of DontDestroyOnLoad: added in a scene of their
+  // own before the first scene.
+  t.engine.addScene(SceneLibrary(std::string(GC_SOURCE_DIR) + "/scenes/prefabs").load("SoundManager"));
+  ASSERT_TRUE(SoundManager::instance.value);
+  SoundManager& m = *SoundManager::instance.value.get();
   EXPECT_EQ(SoundManager::instance.value.get(), &m);
   EXPECT_EQ(m.object().scene(), &t.engine.persistentScene());
   EXPECT_EQ(t.engine.find("SoundManager"), &m.object());

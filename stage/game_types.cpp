@@ -1,6 +1,7 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
+#include "stage/paint_mask.h"
 
 #include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
@@ -9,6 +10,7 @@
 namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
+  registerPaintMaskTypes(registry);
   registerSoundManagerTypes(registry);
   registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);

@@ -3,10 +3,17 @@
 #include "platform/setup.h"
 #include "stage/paint_mask.h"
 
+#include "audio/sound_controller.h"
+#include "audio/sound_manager.h"
+#include "stage/ambient.h"
+
 namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
   registerPaintMaskTypes(registry);
+  registerSoundManagerTypes(registry);
+  registerSoundControllerTypes(registry);
+  registerAmbientTypes(registry);
 }
 
 void registerAllTypes() {

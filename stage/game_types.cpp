@@ -1,10 +1,13 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
+#include "shell/shell_types.h"
 
 namespace gc {
 
-void registerGameTypes(TypeRegistry& /*registry*/) {}
+void registerGameTypes(TypeRegistry& registry) {
+  registerShellTypes(registry);
+}
 
 void registerAllTypes() {
   static bool done = false;

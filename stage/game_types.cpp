@@ -2,6 +2,7 @@
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
 
+#include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
@@ -10,6 +11,7 @@ namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
   registerSoundManagerTypes(registry);
+  registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);
   registerShellTypes(registry);
 }

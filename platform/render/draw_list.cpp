@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets/resources.h"
 #include "platform/effects/particles.h"
 #include "platform/render/font.h"
 #include "platform/render/sprite.h"
+#include "platform/services/ads.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/ui.h"
@@ -135,6 +137,56 @@ void DrawList::build(const Engine& engine, const Camera& camera) {
   for (const Item& it : items_) emitItem(it, camera);
   if (UI* ui = engine.findService<UI>()) {
     for (RectTransform* r : ui->drawOrder()) emitUI(*r, camera, ui->scale());
+  }
+  if (const Ads* ads = engine.findService<Ads>()) emitHouseAds(*ads, engine, camera);
+}
+
+// The house advertisement, drawn over everything: a strip along the bottom, or a card
+// over the whole screen, each showing the repair path the child is not playing.
+void DrawList::emitHouseAds(const Ads& ads, const Engine& engine, const Camera& camera) {
+  bool banner = ads.bannerVisible(), card = ads.cardVisible();
+  if (!banner && !card) return;
+  if (!white_) {
+    white_ = std::make_shared<Texture>(1, 1, TextureFilter::Nearest);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    white_->setPixels(px);
+  }
+  const std::string& scene = engine.activeSceneName();
+  bool onPhone = scene.rfind("Mobile", 0) == 0;
+  Resources* res = engine.findService<Resources>();
+  const Sprite* picture = res ? res->findSprite(onPhone ? "ads/laptop" : "ads/phone") : nullptr;
+  float w = float(camera.screenWidth()), h = float(camera.screenHeight());
+  auto rect = [&](const Texture* tex, float x0, float y0, float x1, float y1, const float uv[4],
+                  uint32_t color) {
+    float q[8] = {x0 / w * 2 - 1, y0 / h * 2 - 1, x1 / w * 2 - 1, y0 / h * 2 - 1,
+                  x1 / w * 2 - 1, y1 / h * 2 - 1, x0 / w * 2 - 1, y1 / h * 2 - 1};
+    addQuad(tex, Material::Normal, q, uv, color);
+  };
+  const float full[4] = {0, 0, 1, 1};
+  auto drawPicture = [&](float cx, float cy, float height) {
+    if (!picture || !picture->texture) return;
+    const Texture& t = *picture->texture;
+    Vec2 size = picture->size();
+    float pw = size.y > 0 ? height * size.x / size.y : height;
+    float uv[4] = {float(picture->x) / t.width(), float(picture->y) / t.height(),
+                   float(picture->x + picture->width) / t.width(),
+                   float(picture->y + picture->height) / t.height()};
+    rect(&t, cx - pw / 2, cy - height / 2, cx + pw / 2, cy + height / 2, uv, packColor(1, 1, 1, 1));
+  };
+  if (banner) {
+    float bh = h * 0.1f;
+    rect(white_.get(), 0, 0, w, bh, full, packColor(1.0f, 0.70f, 0.25f, 1));     // handle orange
+    rect(white_.get(), 0, bh - h * 0.008f, w, bh, full, packColor(1, 1, 1, 1));  // a white rim
+    drawPicture(w / 2, bh * 0.45f, bh * 0.8f);
+  }
+  if (card) {
+    rect(white_.get(), 0, 0, w, h, full, packColor(0.15f, 0.21f, 0.27f, 0.85f));  // dim the game
+    float cw = h * 1.1f, ch = h * 0.8f, cx = w / 2, cy = h / 2;
+    rect(white_.get(), cx - cw / 2 - h * 0.012f, cy - ch / 2 - h * 0.012f, cx + cw / 2 + h * 0.012f,
+         cy + ch / 2 + h * 0.012f, full, packColor(1, 1, 1, 1));
+    rect(white_.get(), cx - cw / 2, cy - ch / 2, cx + cw / 2, cy + ch / 2, full,
+         packColor(1, 0.94f, 0.6f, 1));  // a soft yellow card
+    drawPicture(cx, cy, ch * 0.7f);
   }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -19,6 +20,7 @@
 
 namespace gc {
 
+class Ads;
 class ParticleSystem;
 class RectTransform;
 
@@ -62,12 +64,14 @@ class DrawList {
   void emitItem(const Item& item, const Camera& camera);
   void emitParticles(const ParticleSystem& ps, const Camera& camera);
   void emitUI(const RectTransform& rect, const Camera& camera, float uiScale);
+  void emitHouseAds(const Ads& ads, const Engine& engine, const Camera& camera);
 
   std::vector<Item> items_;
   std::vector<Item> ui_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<const Texture*> textures_;
+  std::shared_ptr<Texture> white_;  // plain colour panels
 };
 
 uint32_t packColor(float r, float g, float b, float a);

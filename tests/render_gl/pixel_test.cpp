@@ -9,6 +9,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
+#include "platform/services/ads.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
 #include "tests/support/test_engine.h"
@@ -164,4 +165,18 @@ TEST_F(PixelTest, OneDrawCallPerRunOfATexture) {
   t_.frames(1);
   backend_->draw(t_.engine);
   EXPECT_EQ(backend_->renderer().drawCalls(), 2);
+}
+
+TEST_F(PixelTest, HouseCardCoversTheGameAndTheBannerSitsAtTheBottom) {
+  sprite("Wall", solid(255, 0, 0), {0, 0, 0}, 0, {20, 12});
+  Ads& ads = t_.engine.service<Ads>();
+  ads.initialise();  // the house banner comes up with it
+  t_.frames(1);
+  expectColor(atScreen(160, 5), {255, 179, 64}, "banner strip at the bottom");
+  expectColor(atScreen(160, 120), {255, 0, 0}, "the game above the banner");
+  ads.loadInterstitial();
+  ads.showInterstitial();
+  expectColor(atScreen(160, 90), {255, 240, 153}, "the card in the middle");
+  Pixel corner = atScreen(5, 175);
+  EXPECT_LT(corner.r, 90) << "the game under the card is dimmed";
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,12 +30,19 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
+// A temporary folder, removed with the last copy of its handle.
+struct Folder {
+  fs::path path;
+  ~Folder() { fs::remove_all(path); }
+};
+
 // One run of the program in a folder of its own, where the scenario's dumps land.
 struct Played {
   int status = -1;
   std::string err;
   std::vector<std::string> log;
   fs::path folder;
+  std::shared_ptr<Folder> keep;
 
   json dump(const std::string& name) const {
     fs::path p = folder / name;
@@ -60,6 +68,8 @@ Played play(const std::string& scenario, const Prefs& prefs, const std::string& 
       fs::temp_directory_path() / ("gc_shell_run_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
   fs::remove_all(r.folder);
   fs::create_directories(r.folder);
+  r.keep = std::make_shared<Folder>();
+  r.keep->path = r.folder;
   const fs::path scenarioFile = fs::path(GC_SOURCE_DIR) / "scenarios" / (scenario + ".txt");
   std::string cmd = "cd " + r.folder.string() + " && " + GC_PROGRAM + " --headless --seed 3 --prefs " +
                     prefs.dir.string() + " --scenario " + scenarioFile.string() + " --log log.txt " + extra +

@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
+#include "stage/paint_mask.h"
 
 namespace gc {
 
@@ -14,6 +15,7 @@ void registerGameTypes(TypeRegistry& registry) {
   registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);
   registerShellTypes(registry);
+  registerPaintMaskTypes(registry);
 }
 
 void registerAllTypes() {

@@ -1,19 +1,21 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
-#include "stage/paint_mask.h"
 
 #include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
+#include "shell/shell_types.h"
 #include "stage/ambient.h"
+#include "stage/paint_mask.h"
 
 namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
-  registerPaintMaskTypes(registry);
   registerSoundManagerTypes(registry);
   registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);
+  registerShellTypes(registry);
+  registerPaintMaskTypes(registry);
 }
 
 void registerAllTypes() {

@@ -2,12 +2,14 @@
 
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/settings.h"
+#include "platform/ui/ui.h"
 
 namespace gc {
 
@@ -37,6 +39,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // Services are added here in the order their phases should run.
   engine.addService<Input>();
   engine.addService<Camera>().setScreenSize(options.screenWidth, options.screenHeight);
+  engine.addService<UI>();
+  engine.addService<Physics>();
   engine.addService<Tweens>(engine.time);
   engine.addService<Settings>(settingsStore(options));
   engine.addService<Device>(engine, DeviceOptions{options.headless, options.offline});
@@ -48,6 +52,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
 
 void registerEngineTypes(TypeRegistry& registry) {
   registerAudioTypes(registry);
+  registerPhysicsTypes(registry);
+  registerUITypes(registry);
 }
 
 }  // namespace gc

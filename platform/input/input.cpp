@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+
 namespace gc {
 
 void Input::feedPointer(Vec2 screen, bool down, bool asTouch) {
@@ -39,10 +43,10 @@ void Input::latch() {
     t.position = pointer_;
     bool began = held_ && !wasHeld_;
     t.deltaPosition = began ? Vec2{} : pointer_ - lastPointer_;
-    t.phase = !held_ ? Touch::Phase::Ended
-              : began ? Touch::Phase::Began
+    t.phase = !held_                        ? Touch::Phase::Ended
+              : began                       ? Touch::Phase::Began
               : (t.deltaPosition == Vec2{}) ? Touch::Phase::Stationary
-                                              : Touch::Phase::Moved;
+                                            : Touch::Phase::Moved;
     touches_.push_back(t);
     if (multiTouchEnabled && held_) {
       for (size_t i = 0; i < rawExtra_.size(); ++i) {
@@ -64,12 +68,54 @@ void Input::onPhase(Phase phase) {
   if (phase == Phase::Route) route();
 }
 
-void Input::route() {
-  // Pointer routing to UI elements and colliders comes with the physics and UI services.
+namespace {
+
+// Where the camera's ray through a screen point meets the world plane z = 0.
+Vec2 worldPointOf(Vec2 screen) {
+  Vec3 origin, direction;
+  camera().screenRay(screen, origin, direction);
+  if (direction.z == 0) return origin.xy();
+  return (origin + direction * (-origin.z / direction.z)).xy();
 }
 
-void Input::onComponentRemoved(Component&) {}
-void Input::onObjectDestroyed(SceneObject&) {}
+// Calls a hook on every enabled component of the object. A hook may add components
+// (they wait for the next event) or remove some (they are skipped from then on).
+template <class Hook>
+void tell(SceneObject& o, Hook hook) {
+  size_t n = o.components().size();
+  for (size_t i = 0; i < n && i < o.components().size(); ++i) {
+    Component& c = *o.components()[i];
+    if (c.isActiveAndEnabled()) hook(c);
+  }
+}
+
+}  // namespace
+
+void Input::route() {
+  SceneObject* overUI = ui().raycast(pointer_);
+  overUI_ = overUI != nullptr;
+  bool press = pointerPressed(), release = pointerReleased();
+  if (!press && !release && !pressed_) return;
+
+  SceneObject* over = nullptr;
+  if (press || release) over = overUI ? overUI : physics().pointHit(worldPointOf(pointer_));
+
+  if (SceneObject* o = pressed_.get()) {
+    if (release) {
+      pressed_ = nullptr;
+      tell(*o, [](Component& c) { c.onPointerUp(); });
+      if (over == o) tell(*o, [](Component& c) { c.onTap(); });
+    } else {
+      tell(*o, [](Component& c) { c.onDrag(); });
+    }
+  }
+
+  if (press) {
+    selected_ = overUI;
+    pressed_ = over;
+    if (over) tell(*over, [](Component& c) { c.onPointerDown(); });
+  }
+}
 
 void Input::dump(nlohmann::json& root) const {
   root["input"] = {{"pointer", {pointer_.x, pointer_.y}},
@@ -78,6 +124,7 @@ void Input::dump(nlohmann::json& root) const {
                    {"multiTouch", multiTouchEnabled},
                    {"cursorVisible", cursorVisible},
                    {"overUI", overUI_},
+                   {"pressed", pressed_ ? nlohmann::json(pressed_->path()) : nlohmann::json(nullptr)},
                    {"selected", selected_ ? nlohmann::json(selected_->path()) : nlohmann::json(nullptr)}};
 }
 

@@ -14,6 +14,24 @@
 //
 // The pointer is one pointer: a mouse, or the first touch. With touches enabled
 // (feedPointer(..., asTouch = true)) it is also reported as touch 0.
+//
+// Routing (Phase::Route). A press goes to the UI element under the pointer that catches
+// it (see platform/ui/ui.h), else to the topmost object with a 2D collider there (see
+// platform/physics/physics.h). Every enabled component of that object then gets, each
+// in its own frame:
+//   onPointerDown   in the frame of the press
+//   onDrag          every later frame while the pointer stays down, moving or not (not
+//                   in the frame of the press, nor in the frame of the release)
+//   onPointerUp     in the frame of the release, wherever the pointer is
+//   onTap           right after onPointerUp, when the pointer came up over the same
+//                   object (tested before onPointerUp runs, so moving the object away
+//                   there does not undo the tap)
+// The press belongs to the object, not to one component or collider: a component
+// removed (or disabled) in between gets no further events, one added to the object
+// after the press gets the rest of them, and removing the collider that was pressed
+// ends later hits (no tap) but not the drag. A press on nothing reaches nobody.
+// A press on UI also makes that object the selected UI object; a press anywhere else
+// clears it. pointerOverUI() is tested every frame at the pointer, held or not.
 #pragma once
 
 #include <vector>
@@ -53,6 +71,7 @@ class Input : public Service {
 
   // With multi-touch off, only the first touch is reported.
   bool multiTouchEnabled = true;
+  // Whether the backend shows the system cursor.
   bool cursorVisible = true;
 
   // ---- routing queries (filled in Phase::Route) ----
@@ -62,8 +81,6 @@ class Input : public Service {
   SceneObject* pressedObject() const { return pressed_.get(); }
 
   void onPhase(Phase phase) override;
-  void onComponentRemoved(Component& c) override;
-  void onObjectDestroyed(SceneObject& o) override;
   void dump(nlohmann::json& root) const override;
 
  private:
@@ -86,6 +103,8 @@ class Input : public Service {
   ObjectHandle selected_, pressed_;
 };
 
-inline Input& input() { return Engine::current().service<Input>(); }
+inline Input& input() {
+  return Engine::current().service<Input>();
+}
 
 }  // namespace gc

@@ -1,0 +1,98 @@
+#include "platform/ui/elements.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/object.h"
+#include "platform/render/sprite.h"
+
+namespace gc {
+
+namespace {
+nlohmann::json colorJson(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+}  // namespace
+
+// ---- Image ----
+
+void Image::setFillAmount(float amount) {
+  fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+Color Image::drawColor() const {
+  const Button* b = object().get<Button>();
+  if (!b || !b->pressed()) return tint;
+  Color p = b->pressedColor;
+  return {tint.r * p.r, tint.g * p.g, tint.b * p.b, tint.a * p.a};
+}
+
+void Image::dumpPart(nlohmann::json& entry) const {
+  entry["image"] = {{"sprite", sprite ? nlohmann::json(sprite->name) : nlohmann::json(nullptr)},
+                    {"color", colorJson(tint)},
+                    {"fillAmount", fillAmount_}};
+}
+
+// ---- Button ----
+
+void Button::click() {
+  // A binding may change the list (a scene load, a rebinding): walk a copy.
+  std::vector<Binding> bindings = onClick;
+  for (const Binding& b : bindings) b.invoke();
+}
+
+void Button::onPointerDown() {
+  pressed_ = interactable;
+}
+void Button::onPointerUp() {
+  pressed_ = false;
+}
+void Button::onTap() {
+  if (interactable) click();
+}
+void Button::onDisable() {
+  pressed_ = false;
+}
+
+void Button::dumpPart(nlohmann::json& entry) const {
+  nlohmann::json clicks = nlohmann::json::array();
+  for (const Binding& b : onClick) clicks.push_back(b.describe());
+  entry["button"] = {{"interactable", interactable}, {"onClick", std::move(clicks)}};
+}
+
+// ---- Text ----
+
+void Text::dumpPart(nlohmann::json& entry) const {
+  entry["text"] = {{"text", text}, {"color", colorJson(tint)}};
+}
+
+// ---- enum codecs ----
+
+void FieldCodec<FillMethod>::read(const nlohmann::json& j, FillMethod& v, LoadContext&) {
+  if (j == "none")
+    v = FillMethod::None;
+  else if (j == "horizontal")
+    v = FillMethod::Horizontal;
+  else
+    throw FieldError("expected \"none\" or \"horizontal\"");
+}
+nlohmann::json FieldCodec<FillMethod>::write(FillMethod v) {
+  return v == FillMethod::None ? "none" : "horizontal";
+}
+
+void FieldCodec<TextAlign>::read(const nlohmann::json& j, TextAlign& v, LoadContext&) {
+  if (j == "left")
+    v = TextAlign::Left;
+  else if (j == "center")
+    v = TextAlign::Center;
+  else if (j == "right")
+    v = TextAlign::Right;
+  else
+    throw FieldError("expected \"left\", \"center\" or \"right\"");
+}
+nlohmann::json FieldCodec<TextAlign>::write(TextAlign v) {
+  return v == TextAlign::Left ? "left" : v == TextAlign::Center ? "center" : "right";
+}
+
+}  // namespace gc

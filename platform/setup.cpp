@@ -1,9 +1,13 @@
 #include "platform/setup.h"
 
+#include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
+#include "platform/effects/animation.h"
+#include "platform/effects/particles.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
@@ -48,12 +52,59 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   // After Input: the card reads this frame's taps.
   engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
   engine.addService<Audio>(openMixer(options.headless));
+  engine.addService<Resources>();
+  engine.addService<SpriteRenderers>();
+  // Effects advance in Phase::Tweens; keep them after the tweens, so that a value that
+  // a tween and an animation both move shows the animation's.
+  engine.addService<ParticleSystems>();
+  engine.addService<Animations>();
 }
 
 void registerEngineTypes(TypeRegistry& registry) {
   registerAudioTypes(registry);
   registerPhysicsTypes(registry);
   registerUITypes(registry);
+  registry.add<SpriteRenderer>("SpriteRenderer", TypeKind::Part)
+      .field("sprite", &SpriteRenderer::sprite)
+      .field("color", &SpriteRenderer::tint)
+      .field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .field("flipX", &SpriteRenderer::flipX)
+      .field("flipY", &SpriteRenderer::flipY)
+      .field("drawMode", &SpriteRenderer::drawMode)
+      .field("size", &SpriteRenderer::size);
+  registry.add<ParticleSystem>("ParticleSystem", TypeKind::Part)
+      .field("duration", &ParticleSystem::duration)
+      .field("loop", &ParticleSystem::loop)
+      .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("burst", &ParticleSystem::burst)
+      .field("rate", &ParticleSystem::rate)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("lifetime", &ParticleSystem::lifetime)
+      .field("speed", &ParticleSystem::speed)
+      .field("direction", &ParticleSystem::direction)
+      .field("coneAngle", &ParticleSystem::coneAngle)
+      .field("radius", &ParticleSystem::radius)
+      .field("gravity", &ParticleSystem::gravity)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("sizeOverLife", &ParticleSystem::sizeOverLife)
+      .field("startColor", &ParticleSystem::startColor)
+      .field("endColor", &ParticleSystem::endColor)
+      .field("sprite", &ParticleSystem::sprite)
+      .field("sortingOrder", &ParticleSystem::sortingOrder)
+      .field("space", &ParticleSystem::space)
+      .validate(validateParticleSystem)
+      .op("Play", &ParticleSystem::play)
+      .op("Stop", &ParticleSystem::stop);
+  registry.add<Animation>("Animation", TypeKind::Part)
+      .property<bool>("enabled", &Animation::enabled, &Animation::setEnabled)
+      .field("loop", &Animation::loop)
+      .field("length", &Animation::length)
+      .field("position", &Animation::position)
+      .field("rotation", &Animation::rotation)
+      .field("scale", &Animation::scale)
+      .field("color", &Animation::color)
+      .field("sprite", &Animation::sprite)
+      .op("Reset", &Animation::reset);
 }
 
 }  // namespace gc

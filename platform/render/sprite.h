@@ -3,15 +3,25 @@
 // A Texture is 8-bit RGBA pixels kept on the CPU (rows from the bottom, so pixel (0, 0)
 // is the bottom left), with a GPU copy that a renderer uploads when it is dirty. Pixels
 // can be read and replaced whole or by a rectangle; the dirty rows are tracked so that
-// a renderer uploads only what changed. Headless, nothing is uploaded.
+// a renderer uploads only what changed. Code that writes through pixel() marks the rows
+// itself (markDirtyRows). Textures have no mipmaps and clamp at the edges; the filter is
+// chosen. Headless, images decode and pixels are real; nothing is uploaded.
+//
+//   auto tex = std::make_shared<Texture>(64, 32, TextureFilter::Nearest);
+//   tex->pixel(3, 4)[3] = 0;  tex->markDirtyRows(4, 4);
+//   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
 //
 // A Sprite is a rectangle of a texture (a sprite sheet) with a pivot and a scale:
 // `pixelsPerUnit` texture pixels make one world unit. Sprites are found by resource
 // path ("LaptopProcess/Scene6/wallpprs/2"); a sprite's name is the last path element.
+// findSprite lives with the resources (platform/assets/resources.h).
 //
 // SpriteRenderer draws a sprite on its object: colour tint, sorting order (higher is in
 // front; equal orders draw in hierarchy order), flips, and the simple or tiled draw mode
-// (tiled repeats the sprite over `size` world units).
+// (tiled repeats the sprite over `size` world units). The drawn rectangle is placed by
+// the sprite's pivot at the object's origin; a flip mirrors it about that origin. Every
+// enabled renderer on an active object is listed by the SpriteRenderers service, which
+// is how a renderer finds them without walking the scenes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +31,7 @@
 
 #include "platform/core/colored.h"
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/types.h"
 
@@ -30,19 +41,24 @@ enum class TextureFilter { Nearest, Linear };
 
 class Texture {
  public:
+  // All pixels transparent black, and all rows dirty, so the first upload sends them.
   Texture(int width, int height, TextureFilter filter = TextureFilter::Linear);
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFilter filter() const { return filter_; }
+  // A new filter marks every row dirty, so the renderer re-sends the texture with it.
+  void setFilter(TextureFilter f);
   // RGBA bytes, row by row from the bottom row up.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint8_t* pixel(int x, int y) { return &pixels_[(size_t(y) * width_ + x) * 4]; }
   const uint8_t* pixel(int x, int y) const { return &pixels_[(size_t(y) * width_ + x) * 4]; }
+  // Copies a rectangle out; `rgba` receives w * h pixels, rows from the bottom.
+  void getPixels(int x, int y, int w, int h, uint8_t* rgba) const;
   // Replaces all pixels (width * height * 4 bytes).
   void setPixels(const uint8_t* rgba);
   // Replaces a rectangle; `rgba` holds w * h pixels, rows from the bottom.
   void setPixels(int x, int y, int w, int h, const uint8_t* rgba);
-  // Marks rows changed by direct writes through pixel().
+  // Marks rows changed by direct writes through pixel() (inclusive, clamped to the texture).
   void markDirtyRows(int firstRow, int lastRow);
   // Rows changed since the renderer last uploaded, or an empty range.
   int dirtyFirstRow() const { return dirtyFirst_; }
@@ -56,7 +72,7 @@ class Texture {
   int width_, height_;
   TextureFilter filter_;
   std::vector<uint8_t> pixels_;
-  int dirtyFirst_ = 0, dirtyLast_;
+  int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
 
 struct Sprite {
@@ -64,18 +80,30 @@ struct Sprite {
   std::string name;  // the last path element
   std::shared_ptr<Texture> texture;
   int x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels from the bottom left
-  Vec2 pivot{0.5f, 0.5f};                   // 0..1 of the rectangle
+  Vec2 pivot{0.5f, 0.5f};                   // 0..1 of the rectangle, from its bottom left
   float pixelsPerUnit = 200;
   Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+  // A sprite showing a whole texture (a canvas made at run time, a loaded image).
+  static Sprite ofTexture(std::shared_ptr<Texture> texture, std::string name = {}, float pixelsPerUnit = 200,
+                          Vec2 pivot = {0.5f, 0.5f});
 };
 
-// Sprites by resource path, from the built sprite sheets (see assets/README.md).
+// Sprites by resource path, from the built sprite sheets (see platform/assets/resources.h).
 // Returns nullptr when there is no such sprite.
 const Sprite* findSprite(const std::string& path);
 
+// Anything that shows one sprite that others may swap: sprite renderers, UI images.
+// Keyframe animations step sprite frames through it.
+class HasSprite {
+ public:
+  virtual ~HasSprite() = default;
+  virtual const Sprite* getSprite() const = 0;
+  virtual void setSprite(const Sprite* s) = 0;
+};
+
 enum class DrawMode { Simple, Tiled };
 
-class SpriteRenderer : public Component, public Colored {
+class SpriteRenderer : public Component, public Colored, public HasSprite {
  public:
   const Sprite* sprite = nullptr;
   Color tint;
@@ -86,18 +114,46 @@ class SpriteRenderer : public Component, public Colored {
 
   Color color() const override { return tint; }
   void setColor(Color c) override { tint = c; }
-  // The drawn rectangle's size in world units before the object's scale.
+  const Sprite* getSprite() const override { return sprite; }
+  void setSprite(const Sprite* s) override { sprite = s; }
+  // The drawn rectangle's size in world units before the object's scale: the sprite's
+  // size (none: zero) in simple mode, `size` in tiled mode.
   Vec2 drawnSize() const;
-  // The world-space bounding rectangle: min and max corners.
+  // The drawn rectangle in the object's local units: min and max corners.
+  void localBounds(Vec2& min, Vec2& max) const;
+  // The world-space bounding rectangle under the object's full transform: min and max corners.
   void worldBounds(Vec2& min, Vec2& max) const;
+  // "sprite": {name, color, sortingOrder, size, bounds: [minx, miny, maxx, maxy]}
   void dumpPart(nlohmann::json& entry) const override;
+  void onEnable() override;
+  void onDisable() override;
 };
 
-// Scene files name sprites by resource path; an unknown path is an error.
+// The enabled sprite renderers on active objects, in the order they were enabled. A
+// renderer walks all() each frame (no allocation) and sorts by sorting order itself.
+class SpriteRenderers : public Service {
+ public:
+  const std::vector<SpriteRenderer*>& all() const { return list_; }
+  void join(SpriteRenderer& r) { list_.push_back(&r); }
+  void leave(SpriteRenderer& r);
+
+ private:
+  std::vector<SpriteRenderer*> list_;
+};
+
+// Scene files name sprites by resource path, looked up in the current engine's Resources;
+// an unknown path is an error that suggests the closest known one. null is no sprite.
 template <>
 struct FieldCodec<const Sprite*> {
   static void read(const nlohmann::json& j, const Sprite*& v, LoadContext& ctx);
   static nlohmann::json write(const Sprite* v);
+};
+
+// "simple" or "tiled".
+template <>
+struct FieldCodec<DrawMode> {
+  static void read(const nlohmann::json& j, DrawMode& v, LoadContext& ctx);
+  static nlohmann::json write(DrawMode v);
 };
 
 }  // namespace gc

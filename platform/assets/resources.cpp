@@ -1,0 +1,231 @@
+#include "platform/assets/resources.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace gc {
+
+namespace {
+
+// Set once by the program at start-up; "" means the default.
+std::string& folderSetting() {
+  static std::string folder;
+  return folder;
+}
+
+std::string defaultDataFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path next = exe.parent_path() / "data";
+    if (fs::is_directory(next, ec)) return next.string();
+  }
+  return GC_BUILD_DATA_DIR;
+}
+
+std::string lastElement(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int intKey(const nlohmann::json& e, const char* key, int fallback, std::string& problem) {
+  auto it = e.find(key);
+  if (it == e.end()) {
+    if (fallback < 0) problem = std::string("missing \"") + key + "\"";
+    return fallback;
+  }
+  if (!it->is_number_integer()) {
+    problem = std::string("\"") + key + "\" should be an integer";
+    return 0;
+  }
+  return it->get<int>();
+}
+
+}  // namespace
+
+void setDataFolder(std::string path) {
+  folderSetting() = std::move(path);
+}
+
+std::string dataFolder() {
+  return folderSetting().empty() ? defaultDataFolder() : folderSetting();
+}
+
+std::string dataPath(std::string_view relative) {
+  fs::path p(relative);
+  if (p.is_absolute()) return p.string();
+  return (fs::path(dataFolder()) / p).string();
+}
+
+std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    std::error_code ec;
+    error = fs::exists(file, ec) ? std::string(stbi_failure_reason()) : "no such file";
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture>(w, h);
+  // The file's first row is the top one; textures keep rows from the bottom.
+  size_t rowBytes = size_t(w) * 4;
+  for (int row = 0; row < h; ++row) std::memcpy(tex->pixel(0, h - 1 - row), data + row * rowBytes, rowBytes);
+  stbi_image_free(data);
+  return tex;
+}
+
+// ---- Resources ----
+
+const std::string& Resources::folder() {
+  if (folder_.empty()) folder_ = dataFolder();
+  return folder_;
+}
+
+std::string Resources::spriteIndexPath() {
+  return (fs::path(folder()) / "sprites" / "sprites.json").string();
+}
+
+void Resources::readIndex() {
+  if (indexRead_) return;
+  indexRead_ = true;
+  std::string file = spriteIndexPath();
+  std::ifstream in(file);
+  if (!in) return;  // no art built: every lookup misses, and the scene loader says so
+  nlohmann::json index;
+  try {
+    index = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    warn(file + ": " + e.what());
+    return;
+  }
+  if (!index.is_object() || !index.value("sprites", nlohmann::json()).is_object() ||
+      !index.value("sheets", nlohmann::json()).is_array()) {
+    warn(file + ": expected {\"pixelsPerUnit\": n, \"sheets\": [...], \"sprites\": {...}}");
+    return;
+  }
+  hasIndex_ = true;
+  float ppu = 200;
+  if (auto it = index.find("pixelsPerUnit"); it != index.end() && it->is_number() && it->get<float>() > 0)
+    ppu = it->get<float>();
+  for (auto& name : index["sheets"]) {
+    Sheet s;
+    s.file = name.is_string() ? (fs::path(folder()) / "sprites" / name.get<std::string>()).string() : "";
+    sheets_.push_back(std::move(s));
+  }
+  for (auto& [path, e] : index["sprites"].items()) {
+    std::string problem;
+    Entry entry;
+    if (!e.is_object()) problem = "expected {\"sheet\", \"x\", \"y\", \"w\", \"h\"}";
+    if (problem.empty()) {
+      entry.sheet = intKey(e, "sheet", -1, problem);
+      entry.sprite.x = intKey(e, "x", -1, problem);
+      entry.top = intKey(e, "y", -1, problem);
+      entry.sprite.width = intKey(e, "w", -1, problem);
+      entry.sprite.height = intKey(e, "h", -1, problem);
+    }
+    if (problem.empty() &&
+        (entry.sheet < 0 || entry.sheet >= int(sheets_.size()) || sheets_[entry.sheet].file.empty()))
+      problem = "sheet " + std::to_string(entry.sheet) + " is not in \"sheets\"";
+    if (problem.empty() &&
+        (entry.sprite.width <= 0 || entry.sprite.height <= 0 || entry.sprite.x < 0 || entry.top < 0))
+      problem = "the rectangle needs x, y >= 0 and w, h > 0";
+    if (problem.empty()) {
+      entry.sprite.pixelsPerUnit = ppu;
+      if (auto it = e.find("pixelsPerUnit"); it != e.end()) {
+        if (it->is_number() && it->get<float>() > 0)
+          entry.sprite.pixelsPerUnit = it->get<float>();
+        else
+          problem = "\"pixelsPerUnit\" should be a number above 0";
+      }
+      if (auto it = e.find("pivot"); it != e.end()) {
+        if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number())
+          entry.sprite.pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        else
+          problem = "\"pivot\" should be [x, y]";
+      }
+    }
+    if (!problem.empty()) {
+      warn(file + ": sprite \"" + path + "\": " + problem);
+      continue;
+    }
+    entry.sprite.path = path;
+    entry.sprite.name = lastElement(path);
+    sprites_.emplace(path, std::move(entry));
+  }
+}
+
+bool Resources::hasSpriteIndex() {
+  readIndex();
+  return hasIndex_;
+}
+
+Resources::Sheet& Resources::sheet(int index) {
+  Sheet& s = sheets_[index];
+  if (!s.tried) {
+    s.tried = true;
+    std::string error;
+    s.texture = decodeImageFile(s.file, error);
+    if (!s.texture) warn("cannot read sprite sheet " + s.file + ": " + error);
+  }
+  return s;
+}
+
+const Sprite* Resources::findSprite(const std::string& path) {
+  readIndex();
+  auto it = sprites_.find(path);
+  if (it == sprites_.end()) return nullptr;
+  Entry& e = it->second;
+  if (!e.placed) {
+    e.placed = true;
+    Sheet& s = sheet(e.sheet);
+    if (s.texture) {
+      Sprite& sp = e.sprite;
+      int w = s.texture->width(), h = s.texture->height();
+      if (sp.x + sp.width > w || e.top + sp.height > h) {
+        warn(spriteIndexPath() + ": sprite \"" + path + "\" reaches outside " + s.file + " (" +
+             std::to_string(w) + " x " + std::to_string(h) + "); cut to fit");
+        sp.x = std::min(sp.x, w - 1);
+        e.top = std::min(e.top, h - 1);
+        sp.width = std::min(sp.width, w - sp.x);
+        sp.height = std::min(sp.height, h - e.top);
+      }
+      sp.y = h - (e.top + sp.height);
+      sp.texture = s.texture;
+    }
+  }
+  return &e.sprite;
+}
+
+std::vector<std::string> Resources::spritePaths() {
+  readIndex();
+  std::vector<std::string> out;
+  out.reserve(sprites_.size());
+  for (auto& [path, e] : sprites_) out.push_back(path);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
+  fs::path p(path);
+  std::string file = p.is_absolute() ? path : (fs::path(folder()) / p).string();
+  auto it = images_.find(file);
+  if (it != images_.end()) return it->second;
+  std::string error;
+  auto tex = decodeImageFile(file, error);
+  if (!tex) warn("cannot read image " + file + ": " + error);
+  images_.emplace(file, tex);
+  return tex;
+}
+
+const Sprite* findSprite(const std::string& path) {
+  return resources().findSprite(path);
+}
+
+}  // namespace gc

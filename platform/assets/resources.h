@@ -1,0 +1,89 @@
+// Resources: the game's data folder, and what is read from it by resource path.
+//
+// The program sets the data folder once at start-up, before the first lookup:
+//   gc::setDataFolder(path);   // "" (the default): `data/` next to the executable if
+//                              // there is one, else the build tree's `data/`
+// Each engine has a Resources service that reads from that folder on first use:
+//   - Sprites, from the sprite sheets the asset build writes to <data>/sprites/ and its
+//     index <data>/sprites/sprites.json:
+//       {"pixelsPerUnit": 200, "sheets": ["sheet0.png", ...],
+//        "sprites": {"ui/next": {"sheet": 0, "x": 0, "y": 0, "w": 10, "h": 10, "pivot": [0.5, 0.5]}}}
+//     A sprite's key is its art file's path without ".svg"; x, y are the rectangle's top
+//     left corner in the PNG (origin top left, as in the file); pivot is 0..1 of the
+//     rectangle from its bottom left (default: the centre); an entry may give its own
+//     "pixelsPerUnit". A sheet is decoded the first time one of its sprites is found.
+//       const Sprite* s = gc::findSprite("LaptopProcess/Scene6/wallpprs/2");  // s->name == "2"
+//   - Images: gc::loadImage("textures/board.png") decodes a PNG under the data folder
+//     once and shares the texture.
+// Pixels are flipped on decoding so that rows run from the bottom, like every Texture.
+// A bad index, a bad entry or an unreadable image is warned about once, naming the file
+// and the entry, and then reads as missing. PNG only; nothing is ever unloaded before
+// the engine goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/sprite.h"
+
+namespace gc {
+
+// The process's data folder ("" restores the default).
+void setDataFolder(std::string path);
+std::string dataFolder();
+// A path under the data folder; an absolute path is kept as it is.
+std::string dataPath(std::string_view relative);
+
+class Resources : public Service {
+ public:
+  // The folder this engine reads from: the data folder at its first lookup.
+  const std::string& folder();
+
+  // A sprite by resource path, or nullptr. Its texture is null if its sheet is unreadable.
+  const Sprite* findSprite(const std::string& path);
+  // Every sprite path of the index, sorted (for messages that suggest a name).
+  std::vector<std::string> spritePaths();
+  bool hasSpriteIndex();
+  std::string spriteIndexPath();
+
+  // A PNG under the data folder (or an absolute path), decoded once; nullptr if unreadable.
+  std::shared_ptr<Texture> loadImage(const std::string& path);
+
+ private:
+  struct Entry {
+    Sprite sprite;
+    int sheet = 0;
+    int top = 0;  // the rectangle's top row in the file, counted from the top
+    bool placed = false;
+  };
+  struct Sheet {
+    std::string file;
+    std::shared_ptr<Texture> texture;
+    bool tried = false;
+  };
+  void readIndex();
+  Sheet& sheet(int index);
+
+  std::string folder_;
+  bool indexRead_ = false, hasIndex_ = false;
+  std::unordered_map<std::string, Entry> sprites_;
+  std::vector<Sheet> sheets_;
+  std::unordered_map<std::string, std::shared_ptr<Texture>> images_;
+};
+
+inline Resources& resources() {
+  return Engine::current().service<Resources>();
+}
+inline std::shared_ptr<Texture> loadImage(const std::string& path) {
+  return resources().loadImage(path);
+}
+
+// Decodes a PNG file into a texture (rows from the bottom); on failure returns nullptr
+// and says why in `error`.
+std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& error);
+
+}  // namespace gc

@@ -1,0 +1,178 @@
+#include "platform/render/sprite.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "platform/assets/resources.h"
+#include "platform/core/object.h"
+
+namespace gc {
+
+// ---- Texture ----
+
+Texture::Texture(int width, int height, TextureFilter filter)
+    : width_(width), height_(height), filter_(filter), pixels_(size_t(width) * height * 4, 0) {
+  assert(width > 0 && height > 0);
+  markDirtyRows(0, height - 1);
+}
+
+void Texture::setFilter(TextureFilter f) {
+  if (f == filter_) return;
+  filter_ = f;
+  markDirtyRows(0, height_ - 1);
+}
+
+void Texture::getPixels(int x, int y, int w, int h, uint8_t* rgba) const {
+  assert(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= width_ && y + h <= height_);
+  for (int row = 0; row < h; ++row) std::memcpy(rgba + size_t(row) * w * 4, pixel(x, y + row), size_t(w) * 4);
+}
+
+void Texture::setPixels(const uint8_t* rgba) {
+  std::memcpy(pixels_.data(), rgba, pixels_.size());
+  markDirtyRows(0, height_ - 1);
+}
+
+void Texture::setPixels(int x, int y, int w, int h, const uint8_t* rgba) {
+  assert(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= width_ && y + h <= height_);
+  if (w == 0 || h == 0) return;
+  for (int row = 0; row < h; ++row) std::memcpy(pixel(x, y + row), rgba + size_t(row) * w * 4, size_t(w) * 4);
+  markDirtyRows(y, y + h - 1);
+}
+
+void Texture::markDirtyRows(int firstRow, int lastRow) {
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, height_ - 1);
+  if (firstRow > lastRow) return;
+  if (dirty()) {
+    dirtyFirst_ = std::min(dirtyFirst_, firstRow);
+    dirtyLast_ = std::max(dirtyLast_, lastRow);
+  } else {
+    dirtyFirst_ = firstRow;
+    dirtyLast_ = lastRow;
+  }
+}
+
+void Texture::clearDirty() {
+  dirtyFirst_ = 0;
+  dirtyLast_ = -1;
+}
+
+// ---- Sprite ----
+
+Sprite Sprite::ofTexture(std::shared_ptr<Texture> texture, std::string name, float pixelsPerUnit,
+                         Vec2 pivot) {
+  Sprite s;
+  s.name = std::move(name);
+  s.width = texture->width();
+  s.height = texture->height();
+  s.texture = std::move(texture);
+  s.pivot = pivot;
+  s.pixelsPerUnit = pixelsPerUnit;
+  return s;
+}
+
+// ---- SpriteRenderer ----
+
+Vec2 SpriteRenderer::drawnSize() const {
+  if (drawMode == DrawMode::Tiled) return size;
+  return sprite ? sprite->size() : Vec2{};
+}
+
+void SpriteRenderer::localBounds(Vec2& min, Vec2& max) const {
+  Vec2 area = drawnSize();
+  Vec2 pivot = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
+  min = {-pivot.x * area.x, -pivot.y * area.y};
+  max = {min.x + area.x, min.y + area.y};
+  if (flipX) {
+    std::swap(min.x, max.x);
+    min.x = -min.x;
+    max.x = -max.x;
+  }
+  if (flipY) {
+    std::swap(min.y, max.y);
+    min.y = -min.y;
+    max.y = -max.y;
+  }
+}
+
+void SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
+  Vec2 lo, hi;
+  localBounds(lo, hi);
+  const Mat4& m = object().localToWorld();
+  const Vec3 corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+  for (int i = 0; i < 4; ++i) {
+    Vec3 w = m.transformPoint(corners[i]);
+    if (i == 0) {
+      min = max = w.xy();
+    } else {
+      min = {std::min(min.x, w.x), std::min(min.y, w.y)};
+      max = {std::max(max.x, w.x), std::max(max.y, w.y)};
+    }
+  }
+}
+
+void SpriteRenderer::dumpPart(nlohmann::json& entry) const {
+  Vec2 lo, hi;
+  worldBounds(lo, hi);
+  Vec2 s = drawnSize();
+  entry["sprite"] = {{"name", sprite ? nlohmann::json(sprite->name) : nlohmann::json()},
+                     {"color", {tint.r, tint.g, tint.b, tint.a}},
+                     {"sortingOrder", sortingOrder},
+                     {"size", {s.x, s.y}},
+                     {"bounds", {lo.x, lo.y, hi.x, hi.y}}};
+}
+
+void SpriteRenderer::onEnable() {
+  if (auto* list = Engine::current().findService<SpriteRenderers>()) list->join(*this);
+}
+
+void SpriteRenderer::onDisable() {
+  if (auto* list = Engine::current().findService<SpriteRenderers>()) list->leave(*this);
+}
+
+void SpriteRenderers::leave(SpriteRenderer& r) {
+  auto it = std::find(list_.begin(), list_.end(), &r);
+  if (it != list_.end()) list_.erase(it);
+}
+
+// ---- codecs ----
+
+void FieldCodec<const Sprite*>::read(const nlohmann::json& j, const Sprite*& v, LoadContext&) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expected a sprite path (\"folder/name\") or null");
+  std::string path = j.get<std::string>();
+  Resources& res = resources();
+  v = res.findSprite(path);
+  if (v) return;
+  std::string msg = "unknown sprite \"" + path + "\"";
+  if (!res.hasSpriteIndex()) {
+    msg += " (no sprite index at " + res.spriteIndexPath() + ")";
+  } else if (std::string near = closestName(path, res.spritePaths()); !near.empty()) {
+    msg += " (did you mean \"" + near + "\"?)";
+  }
+  throw FieldError(msg);
+}
+
+nlohmann::json FieldCodec<const Sprite*>::write(const Sprite* v) {
+  if (!v) return nullptr;
+  return v->path.empty() ? v->name : v->path;
+}
+
+void FieldCodec<DrawMode>::read(const nlohmann::json& j, DrawMode& v, LoadContext&) {
+  if (j == "simple")
+    v = DrawMode::Simple;
+  else if (j == "tiled")
+    v = DrawMode::Tiled;
+  else
+    throw FieldError("expected \"simple\" or \"tiled\"");
+}
+
+nlohmann::json FieldCodec<DrawMode>::write(DrawMode v) {
+  return v == DrawMode::Tiled ? "tiled" : "simple";
+}
+
+}  // namespace gc

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/types.h"
+#include "platform/render/sprite.h"
+#include "tests/support/test_engine.h"
+
+using namespace gc;
+
+namespace {
+
+// A sprite of w x h units at 100 pixels per unit over a texture of its own.
+Sprite makeSprite(float w, float h, Vec2 pivot = {0.5f, 0.5f}) {
+  auto tex = std::make_shared<Texture>(int(w * 100), int(h * 100));
+  return Sprite::ofTexture(tex, "box", 100, pivot);
+}
+
+struct NoReferences : LoadContext {
+  SceneObject* object = nullptr;
+  void resolveObject(const std::string&, std::function<void(SceneObject*)>) override {}
+  SceneObject& self() override { return *object; }
+};
+
+void expectBounds(const SpriteRenderer& r, Vec2 min, Vec2 max) {
+  Vec2 lo, hi;
+  r.worldBounds(lo, hi);
+  EXPECT_NEAR(lo.x, min.x, 1e-4f);
+  EXPECT_NEAR(lo.y, min.y, 1e-4f);
+  EXPECT_NEAR(hi.x, max.x, 1e-4f);
+  EXPECT_NEAR(hi.y, max.y, 1e-4f);
+}
+
+}  // namespace
+
+TEST(Texture, RectangleUpdatesWriteOnlyTheirPixelsAndMarkTheirRows) {
+  Texture tex(4, 6, TextureFilter::Nearest);
+  EXPECT_TRUE(tex.dirty());  // a new texture is sent whole
+  EXPECT_EQ(tex.dirtyFirstRow(), 0);
+  EXPECT_EQ(tex.dirtyLastRow(), 5);
+  tex.clearDirty();
+  EXPECT_FALSE(tex.dirty());
+
+  // A 2 x 2 patch at (1, 2): rows from the bottom, so its second pixel row is row 3.
+  const uint8_t patch[16] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
+  tex.setPixels(1, 2, 2, 2, patch);
+  EXPECT_EQ(tex.dirtyFirstRow(), 2);
+  EXPECT_EQ(tex.dirtyLastRow(), 3);
+  EXPECT_EQ(tex.pixel(1, 2)[0], 1);
+  EXPECT_EQ(tex.pixel(2, 2)[0], 2);
+  EXPECT_EQ(tex.pixel(1, 3)[0], 3);
+  EXPECT_EQ(tex.pixel(2, 3)[3], 4);
+  int touched = 0;
+  for (uint8_t b : tex.pixels()) touched += b != 0;
+  EXPECT_EQ(touched, 16);
+  uint8_t back[16] = {};
+  tex.getPixels(1, 2, 2, 2, back);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(patch, patch + 16));
+
+  // Direct writes mark their rows; the range grows to cover both changes.
+  tex.pixel(0, 5)[3] = 9;
+  tex.markDirtyRows(5, 5);
+  EXPECT_EQ(tex.dirtyFirstRow(), 2);
+  EXPECT_EQ(tex.dirtyLastRow(), 5);
+  tex.clearDirty();
+  tex.markDirtyRows(-3, 0);  // clamped to the texture
+  EXPECT_EQ(tex.dirtyFirstRow(), 0);
+  EXPECT_EQ(tex.dirtyLastRow(), 0);
+
+  // Whole replacement and a new filter send everything again.
+  tex.clearDirty();
+  std::vector<uint8_t> all(4 * 6 * 4, 7);
+  tex.setPixels(all.data());
+  EXPECT_EQ(tex.pixels(), all);
+  EXPECT_EQ(tex.dirtyLastRow() - tex.dirtyFirstRow(), 5);
+  tex.clearDirty();
+  tex.setFilter(TextureFilter::Linear);
+  EXPECT_EQ(tex.dirtyLastRow() - tex.dirtyFirstRow(), 5);
+}
+
+TEST(SpriteRenderer, DrawnSizeFollowsTheSpriteOrTheTiledArea) {
+  test::TestEngine t;
+  Sprite s = makeSprite(2, 1);
+  auto& r = t.scene().create("Board").add<SpriteRenderer>();
+  EXPECT_EQ(r.drawnSize(), (Vec2{0, 0}));  // nothing to draw yet
+  r.sprite = &s;
+  EXPECT_EQ(r.drawnSize(), (Vec2{2, 1}));
+  r.size = {5, 3};  // ignored unless tiled
+  EXPECT_EQ(r.drawnSize(), (Vec2{2, 1}));
+  r.drawMode = DrawMode::Tiled;
+  EXPECT_EQ(r.drawnSize(), (Vec2{5, 3}));
+  r.object().setLocalScale({2, 2, 1});  // the object's scale comes on top
+  EXPECT_EQ(r.drawnSize(), (Vec2{5, 3}));
+  expectBounds(r, {-5, -3}, {5, 3});
+}
+
+TEST(SpriteRenderer, WorldBoundsUnderTheFullTransformAndThePivot) {
+  test::TestEngine t;
+  Sprite corner = makeSprite(2, 1, {0, 0});
+  Sprite centred = makeSprite(1, 1);
+  auto& o = t.scene().create("A");
+  auto& r = o.add<SpriteRenderer>();
+  r.sprite = &corner;
+
+  o.setLocalPosition({1, 1, 0});
+  expectBounds(r, {1, 1}, {3, 2});  // the pivot at the bottom left sits on the object
+  o.setLocalScale({2, 1, 1});
+  o.setLocalEulerAngles({0, 0, 90});
+  expectBounds(r, {0, 1}, {1, 5});  // 4 x 1, then turned a quarter to the left
+  r.flipX = true;                   // mirrored about the object's origin
+  expectBounds(r, {0, -3}, {1, 1});
+
+  // A centred unit square turned 45 degrees under a parent that doubles it.
+  auto& parent = t.scene().create("P");
+  parent.setLocalScale({2, 2, 1});
+  parent.setLocalPosition({-3, 0, 0});
+  auto& child = parent.addChild(std::make_unique<SceneObject>("C"));
+  child.setLocalEulerAngles({0, 0, 45});
+  auto& c = child.add<SpriteRenderer>();
+  c.sprite = &centred;
+  float h = std::sqrt(2.0f);
+  expectBounds(c, {-3 - h, -h}, {-3 + h, h});
+}
+
+TEST(SpriteRenderer, ListedWhileEnabledOnAnActiveObject) {
+  test::TestEngine t;
+  auto& list = t.engine.service<SpriteRenderers>();
+  auto& a = t.scene().create("A").add<SpriteRenderer>();
+  auto& bObj = t.scene().create("B");
+  auto& b = bObj.add<SpriteRenderer>();
+  EXPECT_EQ(list.all(), (std::vector<SpriteRenderer*>{&a, &b}));
+  a.setEnabled(false);
+  bObj.setActive(false);
+  EXPECT_TRUE(list.all().empty());
+  bObj.setActive(true);
+  a.setEnabled(true);
+  EXPECT_EQ(list.all(), (std::vector<SpriteRenderer*>{&b, &a}));
+  bObj.destroy();
+  t.frames(1);
+  EXPECT_EQ(list.all(), (std::vector<SpriteRenderer*>{&a}));
+}
+
+TEST(SpriteRenderer, SceneFieldsAndDump) {
+  test::TestEngine t;
+  Sprite s = makeSprite(1, 2);
+  s.name = "screen";
+  auto& o = t.scene().create("Screen");
+  o.setLocalPosition({1, 0, 0});
+  auto& r = o.add<SpriteRenderer>();
+  r.sprite = &s;
+  const TypeInfo* info = types().find("SpriteRenderer");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->kind, TypeKind::Part);
+  NoReferences ctx;
+  ctx.object = &o;
+  nlohmann::json fields = {
+      {"color", "#FF000080"}, {"sortingOrder", 7}, {"flipY", true}, {"drawMode", "simple"}};
+  for (auto& [k, v] : fields.items()) info->field(k)->read(r, v, ctx);
+  EXPECT_EQ(info->field("drawMode")->write(r), "simple");
+  try {
+    info->field("drawMode")->read(r, "stretched", ctx);
+    ADD_FAILURE() << "a bad draw mode was read";
+  } catch (const FieldError& e) {
+    EXPECT_STREQ(e.what(), "expected \"simple\" or \"tiled\"");
+  }
+
+  nlohmann::json entry;
+  r.dumpPart(entry);
+  const auto& d = entry["sprite"];
+  EXPECT_EQ(d["name"], "screen");
+  EXPECT_EQ(d["sortingOrder"], 7);
+  EXPECT_NEAR(d["color"][3].get<float>(), 128 / 255.0f, 1e-6f);
+  EXPECT_EQ(d["size"], nlohmann::json({1.0, 2.0}));
+  EXPECT_EQ(d["bounds"], nlohmann::json({0.5, -1.0, 1.5, 1.0}));
+  r.sprite = nullptr;
+  entry = {};
+  r.dumpPart(entry);
+  EXPECT_TRUE(entry["sprite"]["name"].is_null());
+}

@@ -1,10 +1,13 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
+#include "stage/stage_controller.h"
 
 namespace gc {
 
-void registerGameTypes(TypeRegistry& /*registry*/) {}
+void registerGameTypes(TypeRegistry& registry) {
+  registerStageTypes(registry);
+}
 
 void registerAllTypes() {
   static bool done = false;

@@ -1,0 +1,155 @@
+#include "stage/stage_controller.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+#include "audio/sound_manager.h"
+#include "platform/core/colored.h"
+#include "platform/data/scene_loader.h"
+#include "platform/effects/particles.h"
+#include "platform/input/input.h"
+#include "platform/render/sprite.h"
+#include "platform/services/ads.h"
+#include "platform/services/device.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/elements.h"
+#include "shell/loading_scene.h"
+#include "stage/camera_controls.h"
+
+namespace gc {
+
+namespace {
+
+SoundManager& sound() {
+  return *SoundManager::instance.value.operator->();
+}
+
+[[noreturn]] void missingObject(std::string_view name) {
+  throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() +
+                       "\" has no active object \"" + std::string(name) +
+                       "\", which the stage looks up by name");
+}
+
+Colored* coloredPart(SceneObject& o) {
+  for (auto& c : o.components())
+    if (!c->removed())
+      if (auto* colored = dynamic_cast<Colored*>(c.get())) return colored;
+  return nullptr;
+}
+
+}  // namespace
+
+SceneObject& named(std::string_view name) {
+  SceneObject* o = Engine::current().find(name);
+  if (!o) missingObject(name);
+  return *o;
+}
+
+SceneObject& named(std::string_view base, int number) {
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%.*s%d", int(base.size()), base.data(), number);
+  return named(std::string_view(buffer, size_t(n)));
+}
+
+void setColor(SceneObject& o, Color c) {
+  if (Colored* part = coloredPart(o)) part->setColor(c);
+}
+
+Color colorOf(SceneObject& o) {
+  Colored* part = coloredPart(o);
+  return part ? part->color() : Color{};
+}
+
+void StageController::missingController(SceneObject& o, const char* type) {
+  throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() + "\": object \"" + o.path() +
+                       "\" has no stage controller of type " + type);
+}
+
+void StageController::onStart() {
+  ads().hideBanner();
+  input().multiTouchEnabled = false;
+  if (NextBtn) NextBtn->setActive(false);
+  stageStart();
+}
+
+void StageController::downArrow(float pX, float pY) {
+  SceneObject& arrow = named("Arrow");
+  setColor(arrow, {1, 1, 1, 0});
+  tweens().pauseAll(arrow);
+  if (auto* down = arrow.get<DownArrowEffect>()) arrow.removeComponent(*down);
+  if (auto* left = arrow.get<LeftArrowEffect>()) arrow.removeComponent(*left);
+  arrow.setPosition({pX, pY, 0});
+  arrow.add<DownArrowEffect>();
+  setColor(arrow, {1, 1, 1, 1});
+}
+
+void StageController::hideArrow() {
+  setColor(named("Arrow"), {1, 1, 1, 0});
+}
+
+void StageController::taskCelebration() {
+  Random& random = Engine::current().random;
+  if (auto* burst = named("TaskP", random.range(1, 15)).get<ParticleSystem>()) burst->play();
+  SoundManager& s = sound();
+  s.PlayEffect(s.TaskSound[size_t(random.range(1, int(s.TaskSound.size())))]);
+}
+
+void StageController::finalCelebration() {
+  taskCelebration();
+  SoundManager& s = sound();
+  s.PlayEffect(s.FrontSound[size_t(Engine::current().random.range(1, int(s.FrontSound.size())))]);
+}
+
+void StageController::setFill(float amount) {
+  if (auto* bar = named("FillingBar").get<Image>()) bar->setFillAmount(amount);
+}
+
+float StageController::fill() {
+  auto* bar = named("FillingBar").get<Image>();
+  return bar ? bar->fillAmount() : 0;
+}
+
+void StageController::NextScene(const std::string& NextSceneName) {
+  sound().PlayEffect(sound().ClickSound);
+  LoadingScene::SceneName = NextSceneName;
+  Engine::current().loadScene("LoadingScene");
+}
+
+void StageController::HomeBtn() {
+  Engine::current().time.timeScale = 1;
+  sound().PlayEffect(sound().buttonClick);
+  Engine::current().loadScene("MainMenu");
+}
+
+void StageController::ReplayBtn() {
+  Engine::current().time.timeScale = 1;
+  sound().PlayEffect(sound().buttonClick);
+  Engine::current().loadScene("SelectionScene");
+}
+
+void StageController::RateBtnPress() {
+  sound().PlayEffect(sound().buttonClick);
+  device().openLink("market://details?id=" + std::string(appId()));
+}
+
+void DownArrowEffect::onStart() {
+  Vec3 p = object().position();
+  tweens().move(object(), {p.x, p.y - 0.2f, 0}, 0.5f).ease(Ease::OutSine).loops(-1, LoopType::Yoyo);
+}
+
+void LeftArrowEffect::onStart() {
+  Vec3 p = object().position();
+  tweens().move(object(), {p.x + 0.2f, p.y, 0}, 0.5f).ease(Ease::OutSine).loops(-1, LoopType::Yoyo);
+}
+
+}  // namespace gc
+
+namespace gc {
+
+void registerStageTypes(TypeRegistry& registry) {
+  registry.add<DownArrowEffect>("DownArrowEffect");
+  registry.add<LeftArrowEffect>("LeftArrowEffect");
+  registerCameraControlTypes(registry);
+}
+
+}  // namespace gc

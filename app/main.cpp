@@ -1,11 +1,6 @@
-#include <cstdio>
+// gadget-clinic: the game, the headless demo and the test driver. See app/run.h.
+#include "app/run.h"
 
-#include "platform/setup.h"
-
-int main() {
-  gc::registerAllTypes();
-  gc::Engine engine;
-  gc::setupEngine(engine, {});
-  std::puts("Gadget Clinic");
-  return 0;
+int main(int argc, char** argv) {
+  return gc::app::runProgram({argv + 1, argv + argc});
 }

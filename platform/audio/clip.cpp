@@ -14,6 +14,8 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "platform/assets/resources.h"
+
 namespace gc {
 
 namespace {
@@ -24,7 +26,7 @@ struct CachedClip {
 };
 
 struct ClipCache {
-  std::string folder = "audio";
+  std::string folder;  // "" : <data folder>/audio
   std::map<std::string, CachedClip, std::less<>> byPath;  // failures too, so they are reported once
 };
 
@@ -34,7 +36,7 @@ ClipCache& cache() {
 }
 
 std::string clipPath(std::string_view name) {
-  return cache().folder + "/" + std::string(name) + ".ogg";
+  return audioFolder() + "/" + std::string(name) + ".ogg";
 }
 
 // Finds or loads a clip; on failure `error` says why (empty: there is no such file).
@@ -88,8 +90,8 @@ void setAudioFolder(std::string folder) {
   cache().folder = std::move(folder);
 }
 
-const std::string& audioFolder() {
-  return cache().folder;
+std::string audioFolder() {
+  return cache().folder.empty() ? dataPath("audio") : cache().folder;
 }
 
 const AudioClip* findClip(std::string_view name) {

@@ -36,9 +36,10 @@ struct AudioClip {
 // Decodes an Ogg Vorbis file held in memory. On failure returns false and says why.
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error);
 
-// The folder of the game's .ogg files. Set it before the first clip is looked up.
+// The folder of the game's .ogg files (default: <data folder>/audio). Set it before the
+// first clip is looked up.
 void setAudioFolder(std::string folder);
-const std::string& audioFolder();
+std::string audioFolder();
 
 // The clip of that name, decoded on first use; nullptr when there is no such file or it
 // cannot be decoded (the reason goes to the warnings once).

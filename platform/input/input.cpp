@@ -101,12 +101,14 @@ void Input::route() {
   if (press || release) over = overUI ? overUI : physics().pointHit(worldPointOf(pointer_));
 
   if (SceneObject* o = pressed_.get()) {
-    if (release) {
+    if (held_ && !press) {
+      tell(*o, [](Component& c) { c.onDrag(); });
+    } else {
+      // Released; or the release fell in frames that were not routed (a paused engine),
+      // and then the press ends here, with no tap.
       pressed_ = nullptr;
       tell(*o, [](Component& c) { c.onPointerUp(); });
-      if (over == o) tell(*o, [](Component& c) { c.onTap(); });
-    } else {
-      tell(*o, [](Component& c) { c.onDrag(); });
+      if (release && over == o) tell(*o, [](Component& c) { c.onTap(); });
     }
   }
 

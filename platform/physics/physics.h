@@ -3,9 +3,9 @@
 //
 // Contacts (Phase::Contacts): when two 2D colliders of different objects begin to
 // overlap and at least one of them is a trigger, every enabled component of each object
-// gets onTriggerEnter(the other object), the first collider's object first. A pair is
-// reported once per collider pair, not again while it overlaps, and again after the two
-// have separated. Removing or disabling a collider, or deactivating or destroying its
+// gets onTriggerEnter(the other object); the object of the collider enabled first is
+// told first. A pair is reported once per collider pair, not again while it overlaps,
+// and again after the two have separated. Removing or disabling a collider, or deactivating or destroying its
 // object, ends its contacts (enabled again while overlapping, it reports them again).
 // Touching edges count as overlapping.
 //

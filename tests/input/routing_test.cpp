@@ -282,3 +282,26 @@ TEST(Routing, PressOnAnInactiveOrHiddenObjectFindsWhatIsUnder) {
   p.up();
   EXPECT_EQ(j, (Journal{"back:down", "back:up", "back:tap", "back:down", "back:up", "back:tap"}));
 }
+
+TEST(Routing, PressEndsWhenItsReleaseFellInAPause) {
+  test::TestEngine t;
+  Journal j;
+  logOn(boxAt(t, "Tool", 0, 0), j, "tool");
+  Pointer p{t};
+  p.down(screenOf(0, 0));
+  t.engine.setPaused(true);  // a full-screen card comes up mid-drag
+  p.hold();
+  p.up();
+  t.engine.setPaused(false);
+  t.frames(2);
+  EXPECT_EQ(j, (Journal{"tool:down", "tool:up"}));
+  // Released and pressed again during the pause: to routing the finger never lifted.
+  j.clear();
+  p.down(screenOf(0, 0));
+  t.engine.setPaused(true);
+  p.up();
+  p.down(screenOf(0, 0));
+  t.engine.setPaused(false);
+  p.hold();
+  EXPECT_EQ(j, (Journal{"tool:down", "tool:drag"}));
+}

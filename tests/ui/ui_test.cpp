@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,25 +76,6 @@ void tapAt(test::TestEngine& t, Vec2 down, Vec2 up) {
   t.frames(1);
   input().feedPointer(up, false);
   t.frames(1);
-}
-
-// A load context for reading fields outside a scene file.
-struct Context : LoadContext {
-  SceneObject& object;
-  explicit Context(SceneObject& o) : object(o) {}
-  void resolveObject(const std::string& ref, std::function<void(SceneObject*)> set) override {
-    set(Engine::current().find(ref.substr(1)));
-  }
-  SceneObject& self() override { return object; }
-};
-
-void readFields(Component& c, const nlohmann::json& fields) {
-  Context ctx(c.object());
-  for (auto& [name, value] : fields.items()) {
-    const FieldInfo* f = c.type()->field(name);
-    ASSERT_NE(f, nullptr) << name;
-    f->read(c, value, ctx);
-  }
 }
 
 }  // namespace
@@ -168,7 +156,7 @@ TEST(Anchoring, ObjectTransformAppliesOnTopAboutThePivot) {
   EXPECT_FALSE(r.containsScreenPoint({640, 360}));
 }
 
-TEST(Image, FillAmountIsClampedAlsoFromSceneFiles) {
+TEST(Image, FillAmountIsClamped) {
   test::TestEngine t;
   auto& o = t.scene().create("FillingBar");
   auto& image = o.add<Image>();
@@ -176,11 +164,6 @@ TEST(Image, FillAmountIsClampedAlsoFromSceneFiles) {
     image.setFillAmount(given);
     EXPECT_FLOAT_EQ(image.fillAmount(), kept);
   }
-  readFields(image, {{"fillAmount", 3}, {"fillMethod", "horizontal"}, {"color", "#FF000080"}});
-  EXPECT_FLOAT_EQ(image.fillAmount(), 1);
-  EXPECT_EQ(image.fillMethod, FillMethod::Horizontal);
-  EXPECT_NEAR(image.color().a, 0.5f, 0.01f);
-  EXPECT_THROW(readFields(image, {{"fillMethod", "radial"}}), FieldError);
 }
 
 TEST(Button, FiresItsBindingsOnReleaseOverTheButtonOnly) {
@@ -279,33 +262,55 @@ TEST(UI, PartsWriteTheirDumpSections) {
       "button": {"interactable": false, "onClick": ["ClickCounter.Say(MainMenu)"]}})json"));
 }
 
-TEST(UI, PartsReadTheirFieldsFromSceneData) {
+TEST(UI, PartsLoadFromSceneFiles) {
   registerClickCounter();
   test::TestEngine t;
-  auto& target = t.scene().create("Target");
-  target.add<ClickCounter>();
-  auto& o = t.scene().create("Label");
-  auto& rect = static_cast<RectTransform&>(o.addComponent(types().find("RectTransform")->create()));
-  readFields(rect, {{"anchorMin", {1, 0}},
-                    {"anchorMax", {1, 1}},
-                    {"pivot", {1, 0.5}},
-                    {"anchoredPosition", {-5, 0}},
-                    {"size", {80, 0}}});
-  EXPECT_EQ(rect.anchorMax, (Vec2{1, 1}));
-  expectRect(rect.screenRect(), {1920 - 85, 0, 80, 1080});
-  auto& text = static_cast<Text&>(o.addComponent(types().find("Text")->create()));
-  readFields(
-      text,
-      {{"text", "Hi"}, {"color", {0, 0, 0}}, {"size", 48}, {"alignment", "center"}, {"font", "Comfortaa"}});
-  EXPECT_EQ(text.alignment, TextAlign::Center);
-  EXPECT_EQ(text.font, "Comfortaa");
-  EXPECT_EQ(text.color(), (Color{0, 0, 0, 1}));
-  auto& button = static_cast<Button&>(o.addComponent(types().find("Button")->create()));
-  readFields(button,
-             {{"interactable", false},
-              {"onClick",
-               nlohmann::json::array({{{"object", "@Target"}, {"type", "ClickCounter"}, {"op", "Count"}}})}});
-  ASSERT_EQ(button.onClick.size(), 1u);
-  EXPECT_EQ(button.onClick[0].object, &target);
-  EXPECT_FALSE(button.interactable);
+  fs::path folder = fs::path(testing::TempDir()) / ("gc_ui_scenes_" + std::to_string(getpid())) / "scenes";
+  fs::create_directories(folder);
+  auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+  write("Menu.json", R"json({"objects": [
+    {"name": "Target", "components": [{"type": "ClickCounter"}]},
+    {"name": "PlayBtn", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5],
+       "anchoredPosition": [-5, 0], "size": [80, 0]},
+      {"type": "Image", "fillAmount": 2, "fillMethod": "horizontal", "color": "#FF000080", "raycastTarget": false},
+      {"type": "Button", "pressedScale": 0.9,
+       "onClick": [{"object": "@Target", "type": "ClickCounter", "op": "Say", "arg": "SelectionScene"}]},
+      {"type": "Text", "text": "Play", "size": 48, "alignment": "center", "font": "Comfortaa"},
+      {"type": "CircleCollider2D", "radius": 0.5, "isTrigger": true, "offset": [0, 1]}]}]})json");
+  write("Bad.json", R"json({"objects": [
+    {"name": "Bar", "components": [{"type": "Image", "fillMethod": "radial"}]}]})json");
+  write("BadRadius.json", R"json({"objects": [
+    {"name": "Drop", "components": [{"type": "CircleCollider2D", "radius": -1}]}]})json");
+  SceneLibrary lib(folder.string());
+  Scene& scene = t.engine.addScene(lib.load("Menu"));
+  SceneObject* play = scene.roots()[1].get();
+  auto* image = play->get<Image>();
+  ASSERT_TRUE(image && play->get<Text>() && play->get<Button>() && play->get<CircleCollider2D>());
+  EXPECT_FLOAT_EQ(image->fillAmount(), 1);
+  EXPECT_EQ(image->fillMethod, FillMethod::Horizontal);
+  EXPECT_NEAR(image->color().a, 0.5f, 0.01f);
+  EXPECT_EQ(play->get<Text>()->alignment, TextAlign::Center);
+  EXPECT_EQ(play->get<Text>()->font, "Comfortaa");
+  EXPECT_EQ(play->get<CircleCollider2D>()->offset, (Vec2{0, 1}));
+  expectRect(play->get<RectTransform>()->screenRect(),
+             {1920 - 85, 0, 80, 1080});  // the right edge, full height
+
+  tapAt(t, {1870, 300}, {1870, 310});
+  EXPECT_EQ(scene.roots()[0]->get<ClickCounter>()->last, "SelectionScene");
+
+  struct Case {
+    const char* scene;
+    const char* message;
+  };
+  for (Case c : {Case{"Bad", "field \"fillMethod\": expected \"none\" or \"horizontal\""},
+                 Case{"BadRadius", "radius: must not be negative"}}) {
+    try {
+      lib.load(c.scene);
+      ADD_FAILURE() << c.scene << " loaded";
+    } catch (const SceneDataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(folder.parent_path());
 }

@@ -1,0 +1,279 @@
+#include "app/run.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/dump.h"
+#include "app/scenario.h"
+#include "platform/assets/resources.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/core/statics.h"
+#include "platform/data/scene_loader.h"
+#include "platform/setup.h"
+
+namespace gc::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set by SIGINT and SIGTERM; the frame loop ends at the end of the frame. A signal
+// handler can do nothing but set such a flag, hence this one process-wide value.
+volatile std::sig_atomic_t g_stopRequested = 0;
+void onStopSignal(int) {
+  g_stopRequested = 1;
+}
+
+void printError(const std::string& message) {
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+}
+
+// The loader's messages come whole, "error: " included.
+int sceneDataError(const SceneDataError& e) {
+  std::fprintf(stderr, "%s\n", e.what());
+  return kExitSceneData;
+}
+
+int usageError(const std::string& message) {
+  printError(message);
+  std::fprintf(stderr, "%s\n", usageLine());
+  return kExitUsage;
+}
+
+// data/ next to the program when the build made one, else the source tree.
+std::string defaultDataDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::is_directory(exe.parent_path() / "data" / "scenes", ec))
+    return (exe.parent_path() / "data").string();
+  return GC_SOURCE_DIR;
+}
+
+// The backend of this run. Headless until the desktop window joins here.
+std::unique_ptr<Backend> createBackend(const Options&) {
+  return std::make_unique<HeadlessBackend>();
+}
+
+// One play: an engine from its start to its end.
+struct Play {
+  const Options& options;
+  std::string dataDir;
+  uint64_t seed;
+  std::FILE* logOut;       // --log, or nullptr
+  std::string firstScene;  // "": MainMenu, or Demo while the game has no menu
+  std::optional<Scenario> scenario;
+  bool report = false;  // print "scene: X" and "log: X" lines (the demo)
+  bool memoryPrefs = false;
+};
+
+EngineOptions engineOptions(const Play& p, const Backend& backend) {
+  const Options& o = p.options;
+  EngineOptions eo;
+  eo.headless = !backend.interactive();
+  eo.screenWidth = o.screenWidth > 0 ? o.screenWidth : 1920;
+  eo.screenHeight = o.screenHeight > 0 ? o.screenHeight : 1080;
+  eo.seed = p.seed;
+  eo.prefsDir = o.prefsDir;
+  eo.memoryPrefs = p.memoryPrefs;
+  eo.offline = o.offline;
+  if (!o.ads.empty()) eo.ads = o.ads;
+  eo.verbose = o.verbose;
+  return eo;
+}
+
+void report(const char* what, std::string_view text) {
+  std::printf("%s: %.*s\n", what, int(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+// The persistent objects, then the first scene. Returns an exit status.
+int startScenes(Engine& engine, const SceneLibrary& library, const std::string& asked) {
+  std::string first = asked;
+  if (first.empty()) first = library.has("MainMenu") ? "MainMenu" : "Demo";
+  if (!library.has(first)) {
+    if (!asked.empty()) return usageError("--scene " + first + ": no such scene in " + library.folder());
+    printError("no scene \"" + first + "\" in " + library.folder() + " (is --data right?)");
+    return kExitSceneData;
+  }
+  try {
+    if (library.has("DontDestroyOnLoad")) {
+      Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
+      while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
+    }
+    engine.loadSceneNow(first);
+  } catch (const SceneDataError& e) {
+    return sceneDataError(e);
+  }
+  return kExitOk;
+}
+
+// The frame loop. Returns an exit status.
+int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
+  auto last = std::chrono::steady_clock::now();
+  for (;;) {
+    if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
+    if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
+    backend.pollEvents(engine);
+    if (runner) {
+      ScenarioRunner::State state = runner->step();
+      if (state == ScenarioRunner::State::Failed) {
+        printError(runner->error()->what());
+        return kExitScenario;
+      }
+      if (state == ScenarioRunner::State::Done && !backend.interactive()) return kExitOk;
+    }
+    float dt = fixedDt;
+    if (backend.interactive() && !o.dt) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      last = now;
+    }
+    try {
+      engine.step(dt);
+    } catch (const SceneDataError& e) {
+      return sceneDataError(e);
+    }
+    backend.present(engine);
+    if (engine.quitRequested() || backend.wantsQuit() || g_stopRequested) return kExitOk;
+  }
+}
+
+int play(Play& p) {
+  const Options& o = p.options;
+  std::unique_ptr<Backend> backend = createBackend(o);
+  statics().resetAll();
+  Engine engine;
+  EngineOptions eo = engineOptions(p, *backend);
+  setupEngine(engine, eo);
+  engine.log.setOutput(p.logOut);
+  if (p.report) engine.log.listen([](std::string_view line) { report("log", line); });
+  diag("backend " + std::string(backend->name()) + ", seed " + std::to_string(p.seed) + ", data " +
+       p.dataDir);
+  if (!o.headless && !o.demo && !backend->interactive())
+    warn("this build has no desktop window yet: running headless (Ctrl-C ends the run)");
+  std::string error;
+  if (!backend->createSurface(engine, {eo.screenWidth, eo.screenHeight}, error)) {
+    printError(error);
+    return kExitUsage;
+  }
+
+  // Scenes are read from the library; a bad file stops the run (status 4), at start-up or
+  // when the game asks for it.
+  SceneLibrary library(p.dataDir + "/scenes");
+  engine.setSceneFactory([&library, reporting = p.report](std::string_view name) {
+    std::unique_ptr<Scene> scene = library.load(name);
+    if (scene && reporting) report("scene", name);
+    return scene;
+  });
+
+  // The runner starts before the first scene so that it hears that scene's first log lines.
+  const float fixedDt = o.dt.value_or(1.0f / 60);
+  std::optional<ScenarioRunner> runner;
+  if (p.scenario) {
+    runner.emplace(std::move(*p.scenario), engine, fixedDt);
+    runner->screenshot = [&backend](const std::string& file, std::string& e) {
+      return backend->screenshot(file, e);
+    };
+  }
+
+  if (int status = startScenes(engine, library, p.firstScene); status != kExitOk) return status;
+  int status = runFrames(engine, *backend, runner ? &*runner : nullptr, o, fixedDt);
+  if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
+    printError(error);
+    if (status == kExitOk) status = kExitUsage;
+  }
+  return status;
+}
+
+// scenarios/demo.list: a scenario name a line, optionally followed by the scene to start
+// it in; '#' comments.
+int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FILE* logOut) {
+  std::string listFile = dataDir + "/scenarios/demo.list";
+  std::ifstream list(listFile);
+  if (!list) {
+    printError("cannot read " + listFile);
+    return kExitScenario;
+  }
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string name, scene;
+    if (!(words >> name)) continue;
+    words >> scene;
+    Play p{o, dataDir, seed, logOut, scene, std::nullopt, true, o.prefsDir.empty()};
+    try {
+      p.scenario = loadScenario(dataDir + "/scenarios/" + name + ".txt");
+    } catch (const ScenarioError& e) {
+      printError(e.what());
+      return kExitScenario;
+    }
+    std::printf("scenario: %s\n", name.c_str());
+    std::fflush(stdout);
+    if (int status = play(p); status != kExitOk) return status;
+    if (g_stopRequested) break;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+  CommandLine cl = parseCommandLine(args);
+  if (!cl.error.empty()) return usageError(cl.error);
+  const Options& o = cl.options;
+  if (o.help) {
+    std::fputs(helpText(), stdout);
+    return kExitOk;
+  }
+  if (o.version) {
+    std::printf("gadget-clinic %s\n", GC_VERSION);
+    return kExitOk;
+  }
+
+  std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  if (std::error_code ec; !fs::is_directory(dataDir, ec))
+    return usageError("--data " + dataDir + ": no such folder");
+  // Sprites and sounds come from the same folder (by default both find data/ next to us).
+  if (!o.dataDir.empty()) setDataFolder(o.dataDir);
+
+  std::FILE* logOut = nullptr;
+  if (o.logFile == "-")
+    logOut = stdout;
+  else if (!o.logFile.empty() && !(logOut = std::fopen(o.logFile.c_str(), "w")))
+    return usageError("--log " + o.logFile + ": cannot write to it");
+  struct CloseLog {
+    std::FILE* f;
+    ~CloseLog() {
+      if (f && f != stdout) std::fclose(f);
+    }
+  } closeLog{logOut};
+
+  registerAllTypes();
+  uint64_t seed = o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+
+  if (o.demo) return runDemo(o, dataDir, seed, logOut);
+
+  Play p{o, dataDir, seed, logOut, o.scene, std::nullopt, false, false};
+  std::string scenarioFile =
+      o.autoplay.empty() ? o.scenarioFile : dataDir + "/scenarios/" + o.autoplay + ".txt";
+  if (!scenarioFile.empty()) {
+    try {
+      p.scenario = loadScenario(scenarioFile);
+    } catch (const ScenarioError& e) {
+      printError(e.what());
+      return kExitScenario;
+    }
+  }
+  return play(p);
+}
+
+}  // namespace gc::app

@@ -1,0 +1,29 @@
+// The program gadget-clinic: from the command line to the exit status.
+//
+//   int main(int argc, char** argv) { return gc::app::runProgram({argv + 1, argv + argc}); }
+//
+// A run: the services are set up, then the persistent objects (the scene file
+// "DontDestroyOnLoad", when there is one: its objects live for the whole run), then the
+// first scene; then the frame loop, driven by a Backend (headless for now: the desktop
+// window and the browser add theirs behind platform/backends/backend.h). Each frame: the
+// backend's events, the scenario's step, the engine's frame, present. The run ends on a
+// quit (the game's, the scenario's, SIGINT or SIGTERM) at the end of a frame, when a
+// headless scenario is over, or at --seconds / --frames; the dump is written then.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gc::app {
+
+enum ExitStatus {
+  kExitOk = 0,
+  kExitUsage = 2,      // a bad command line (the usage line follows the message)
+  kExitScenario = 3,   // a bad scenario file or a failed step (file, line, reason)
+  kExitSceneData = 4,  // a bad scene file (the loader's message)
+};
+
+// Runs the program with these arguments (the program's name left out).
+int runProgram(const std::vector<std::string>& args);
+
+}  // namespace gc::app

@@ -1,11 +1,16 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
+
+#include "audio/sound_manager.h"
+#include "stage/ambient.h"
 #include "stage/stage_controller.h"
 
 namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
+  registerSoundManagerTypes(registry);
+  registerAmbientTypes(registry);
   registerStageTypes(registry);
 }
 

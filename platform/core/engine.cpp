@@ -221,7 +221,12 @@ void Engine::destroyNow(SceneObject& o) {
 void Engine::attachScene(Scene& scene) {
   scene.engine_ = this;
   for (auto& r : scene.roots_) r->attachTo(&scene);
-  for (auto& r : scene.roots_) adopt(*r);
+  // A root may leave the list while it comes to life (a behaviour that keeps its object
+  // across loads from onCreate), so walk a copy.
+  std::vector<SceneObject*> roots;
+  roots.reserve(scene.roots_.size());
+  for (auto& r : scene.roots_) roots.push_back(r.get());
+  for (SceneObject* r : roots) adopt(*r);
 }
 
 void Engine::detachScene(Scene& scene) {

@@ -4,6 +4,8 @@
 //
 //   // in a header:  static inline ClassValue<int> ScrewCounter{"LaptopScene2.ScrewCounter", 0};
 //   ++LaptopScene2::ScrewCounter.value;
+//   static inline ClassValue<ObjectHandle> downArrow{"LaptopScene2.downArrow", {}};
+//   downArrow->setActive(true);   // -> reaches through a handle (or a pointer) value
 #pragma once
 
 #include <functional>
@@ -47,6 +49,8 @@ struct ClassValue {
   ClassValue(const ClassValue&) = delete;
   ClassValue& operator=(const ClassValue&) = delete;
   operator T&() { return value; }
+  // Reaches through a handle held as a class-level value: `SoundManager::instance->PlayEffect(x)`.
+  T& operator->() { return value; }
   ClassValue& operator=(const T& v) {
     value = v;
     return *this;

@@ -180,6 +180,32 @@ TEST(Scenes, LoadAtNextFrameKeepsSurvivorsAndNamesActiveScene) {
   EXPECT_EQ(std::find(j.begin(), j.end(), "k:destroy"), j.end());
 }
 
+TEST(Scenes, ObjectsKeptAcrossLoadsFromOnCreateWhileTheirSceneIsAdded) {
+  // The usual way for a process-wide object: it keeps itself from onCreate.
+  struct Keeper : Behaviour {
+    void onCreate() override { Engine::current().keepAcrossLoads(object()); }
+  };
+  std::vector<std::string> j;
+  test::TestEngine t;
+  auto scene = std::make_unique<Scene>("WithKeepers");
+  for (const char* name : {"A", "Plain", "B", "Plain2"}) {
+    auto o = std::make_unique<SceneObject>(name);
+    if (name[0] != 'P') o->add<Keeper>();
+    scene->addRoot(std::move(o));
+  }
+  for (auto& r : scene->roots()) record(*r, j, r->name());
+  Scene& added = t.engine.addScene(std::move(scene));
+  ASSERT_EQ(added.roots().size(), 2u);
+  EXPECT_EQ(added.roots()[0]->name(), "Plain");
+  EXPECT_EQ(added.roots()[1]->name(), "Plain2");
+  EXPECT_EQ(t.engine.find("A")->scene(), &t.engine.persistentScene());
+  EXPECT_EQ(t.engine.find("B")->scene(), &t.engine.persistentScene());
+  // Every root came to life once, those that moved and those that did not.
+  for (const char* name : {"A", "Plain", "B", "Plain2"})
+    EXPECT_EQ(std::count(j.begin(), j.end(), std::string(name) + ":create"), 1) << name;
+  t.frames(1);
+}
+
 TEST(Time, ScaleAffectsGameTimeOnly) {
   test::TestEngine t;
   t.frames(10, 0.1f);
@@ -238,6 +264,7 @@ TEST(ObjectHandle, ExpiresWithItsObject) {
   auto& o = t.scene().create("Arrow");
   arrow = &o;
   EXPECT_EQ(statics().dump()["Test.arrow"], "Arrow");
+  EXPECT_EQ(arrow->name(), "Arrow");  // -> reaches through the handle
   o.destroy();
   EXPECT_EQ(arrow.value.get(), nullptr);
   t.frames(1);

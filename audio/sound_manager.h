@@ -1,0 +1,124 @@
+// SoundManager: the game's one audio hub. Every other part plays sound only through it:
+//
+//   SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);  // a click
+//   SoundManager::instance->PlayLoop1(SoundManager::instance->BrushSound);    // every frame of a drag
+//   SoundManager::instance->StopLoop1();                                      // the tool is done
+//
+// The first SoundManager whose object is created registers itself as `instance` and keeps
+// its object across scene loads; a later copy (a scene that carries one too) does
+// nothing and goes with its scene. The program creates the first one at start-up with
+// createSoundManager(), from scenes/prefabs/SoundManager.json, before any scene loads.
+//
+// The six channels are AudioSources on children of the sound manager's object; the
+// music channel sits on the child named "loopsound", and the settings panel treats every
+// other child as an effect channel. Which channels loop, their clips and volumes are
+// scene data; the code never changes a loop flag. The operations assume the slots they
+// are given are filled (a null clip plays nothing).
+//
+// Left out: per-clip volumes, fading, and any sound that bypasses the channels.
+#pragma once
+
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/statics.h"
+#include "platform/core/types.h"
+
+namespace gc {
+
+class SoundManager;
+class SceneLibrary;
+
+// A class-level reference to the registered sound manager; it reads null once its
+// object is gone (a test's engine ending).
+class SoundManagerRef {
+ public:
+  SoundManagerRef() = default;
+  explicit SoundManagerRef(SoundManager* manager);
+  SoundManager* get() const { return object_ ? manager_ : nullptr; }
+  SoundManager* operator->() const {
+    assert(get() && "no sound manager has registered (createSoundManager at start-up)");
+    return get();
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  nlohmann::json dumpValue() const { return object_.dumpValue(); }
+
+ private:
+  ObjectHandle object_;
+  SoundManager* manager_ = nullptr;
+};
+
+class SoundManager : public Behaviour {
+ public:
+  static inline ClassValue<SoundManagerRef> instance{"SoundManager.instance", SoundManagerRef{}};
+  static inline ClassValue<bool> isInstantiated{"SoundManager.isInstantiated", false};
+
+  // Channels.
+  AudioSource* effectSource = nullptr;
+  AudioSource* loopSource = nullptr;
+  AudioSource* loopSource1 = nullptr;
+  AudioSource* loopSource2 = nullptr;
+  AudioSource* effectloopSource = nullptr;
+  AudioSource* effectloopSource1 = nullptr;
+
+  // Clip slots.
+  const AudioClip* buttonClick = nullptr;
+  const AudioClip* ClickSound = nullptr;
+  const AudioClip* BGSound = nullptr;
+  const AudioClip* SpraySound = nullptr;
+  const AudioClip* BrushSound = nullptr;
+  const AudioClip* MachineSound = nullptr;
+  const AudioClip* SparkSound = nullptr;
+  const AudioClip* ScrewSound = nullptr;
+  const AudioClip* PaintBrush = nullptr;
+  // Index 0 of each list is never drawn by the celebrations.
+  std::vector<const AudioClip*> TaskSound;
+  std::vector<const AudioClip*> FrontSound;
+
+  // Once, over whatever the effect channel plays; its own clip is not changed.
+  void PlayEffect(const AudioClip* x);
+  // Every frame of a drag: the channel's clip becomes x, started only if it is silent.
+  void PlayEffectDrag(const AudioClip* x);
+  // The music, from its beginning, also if it was playing.
+  void PlayLoop(const AudioClip* x);
+  // Every frame of a tool's work: started only if it is silent, so one continuous sound.
+  void PlayLoop1(const AudioClip* x);
+  void PlayLoop2(const AudioClip* x);
+  void PlayLoopEffect(const AudioClip* x);
+  void PlayLoopEffect1(const AudioClip* x);
+  // Each stops its channel and clears the channel's clip.
+  void StopEffect();
+  void StopLoop();
+  void StopLoop1();
+  void StopLoop2();
+  void StopLoopEffect();
+  void StopLoopEffect1();
+
+  void onCreate() override;
+};
+
+// Scene files name a channel by its object ("@loopsound"); that object must carry an
+// AudioSource.
+template <>
+struct FieldCodec<AudioSource*> {
+  static void read(const nlohmann::json& j, AudioSource*& v, LoadContext& ctx);
+  static nlohmann::json write(const AudioSource* v);
+};
+
+// Puts the sound manager of scenes/prefabs/SoundManager.json (under `scenesFolder`) into
+// the survivors' scene, where it registers. Call it once at start-up, after the engine's
+// services and before the first scene loads. Throws SceneDataError for a bad file.
+SoundManager& createSoundManager(Engine& engine, const std::string& scenesFolder);
+
+// Builds a sound manager in code in `scene`: the object "SoundManager" with the six
+// channels on children named as in the prefab, the music on "loopsound", every channel
+// but the effects looping, no clips. For tests that need a sound manager but not the
+// game's sounds; it registers like any other.
+SoundManager& buildSoundManager(Scene& scene);
+
+void registerSoundManagerTypes(TypeRegistry& registry);
+
+}  // namespace gc

@@ -3,6 +3,7 @@
 #include "platform/setup.h"
 
 #include "audio/sound_manager.h"
+#include "laptop/laptop_types.h"
 #include "stage/ambient.h"
 #include "stage/stage_controller.h"
 
@@ -12,6 +13,7 @@ void registerGameTypes(TypeRegistry& registry) {
   registerSoundManagerTypes(registry);
   registerAmbientTypes(registry);
   registerStageTypes(registry);
+  registerLaptopTypes(registry);
 }
 
 void registerAllTypes() {

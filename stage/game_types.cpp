@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "laptop/laptop_types.h"
+#include "shell/shell_types.h"
 #include "stage/ambient.h"
 #include "stage/stage_controller.h"
 
@@ -12,6 +13,7 @@ namespace gc {
 void registerGameTypes(TypeRegistry& registry) {
   registerSoundManagerTypes(registry);
   registerAmbientTypes(registry);
+  registerShellTypes(registry);
   registerStageTypes(registry);
   registerLaptopTypes(registry);
 }

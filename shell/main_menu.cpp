@@ -1,0 +1,133 @@
+#include "shell/main_menu.h"
+
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/core/types.h"
+#include "platform/input/input.h"
+#include "platform/services/ads.h"
+#include "platform/services/device.h"
+#include "platform/services/settings.h"
+
+namespace gc {
+
+namespace {
+
+void click() {
+  SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);
+}
+
+// The banner when the service is up, else bring it up (which shows the banner).
+void bannerOrInitialise() {
+  if (ads().isInitialised())
+    ads().showBanner();
+  else
+    ads().initialise();
+}
+
+}  // namespace
+
+void MainMenu::onStart() {
+  input().multiTouchEnabled = false;
+  PrivacyBox->setActive(false);
+  SoundManager::instance->PlayLoop(SoundManager::instance->BGSound);
+  if (!settings().has("ConsentSet")) settings().setInt("ConsentSet", 1);
+  if (settings().getInt("Privacy") != 0) {
+    PrivacyBox->setActive(false);
+    ExitIsOk = true;
+    bannerOrInitialise();
+  } else {
+    PrivacyBox->setActive(true);
+    ExitIsOk = false;
+  }
+}
+
+void MainMenu::PlayBtn() {
+  SoundManager::instance->PlayEffect(SoundManager::instance->ClickSound);
+  Engine::current().loadScene("SelectionScene");
+}
+
+void MainMenu::RateBtn() {
+  click();
+  device().openLink("market://details?id=" + std::string(appId()));
+}
+
+void MainMenu::VisitSite() {
+  click();
+  device().openLink(siteUrl());
+}
+
+void MainMenu::PrivacyBtn() {
+  click();
+  ExitIsOk = false;
+  PrivacyBox->setActive(true);
+}
+
+void MainMenu::OKBtn() {
+  click();
+  ExitIsOk = true;
+  PrivacyBox->setActive(false);
+}
+
+void MainMenu::HomeBtn() {
+  click();
+}
+
+void MainMenu::replayBtn() {
+  click();
+}
+
+void ConcentAndPolicy::Accept() {
+  settings().setInt("ConsentSet", 1);
+  consentPanel->setActive(false);
+  if (!ads().isInitialised()) ads().initialise();
+}
+
+void ConcentAndPolicy::Decline() {
+  settings().setInt("ConsentSet", 0);
+  consentPanel->setActive(false);
+  if (!ads().isInitialised()) ads().initialise();
+}
+
+void ConcentAndPolicy::ShowPrivacy() {
+  MainMenu::ExitIsOk = false;
+  ads().hideBanner();
+  privacyPanel->setActive(true);
+}
+
+void ConcentAndPolicy::PrivacyOkay() {
+  settings().setInt("Privacy", 1);
+  bannerOrInitialise();
+  privacyPanel->setActive(false);
+  MainMenu::ExitIsOk = true;
+}
+
+void registerMainMenuTypes(TypeRegistry& r) {
+  r.add<MainMenu>("MainMenu")
+      .field("PrivacyBox", &MainMenu::PrivacyBox)
+      .op("PlayBtn", &MainMenu::PlayBtn)
+      .op("RateBtn", &MainMenu::RateBtn)
+      .op("VisitSite", &MainMenu::VisitSite)
+      .op("PrivacyBtn", &MainMenu::PrivacyBtn)
+      .op("OKBtn", &MainMenu::OKBtn)
+      .op("HomeBtn", &MainMenu::HomeBtn)
+      .op("replayBtn", &MainMenu::replayBtn)
+      .validate([](MainMenu& m) {
+        if (!m.PrivacyBox) throw FieldError("MainMenu needs PrivacyBox (an object reference)");
+      });
+  r.add<ConcentAndPolicy>("ConcentAndPolicy")
+      .field("consentPanel", &ConcentAndPolicy::consentPanel)
+      .field("privacyPanel", &ConcentAndPolicy::privacyPanel)
+      .op("Accept", &ConcentAndPolicy::Accept)
+      .op("Decline", &ConcentAndPolicy::Decline)
+      .op("ShowPrivacy", &ConcentAndPolicy::ShowPrivacy)
+      .op("PrivacyOkay", &ConcentAndPolicy::PrivacyOkay)
+      .validate([](ConcentAndPolicy& c) {
+        if (!c.consentPanel || !c.privacyPanel)
+          throw FieldError("ConcentAndPolicy needs consentPanel and privacyPanel (object references)");
+      });
+}
+
+}  // namespace gc

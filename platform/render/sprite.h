@@ -103,6 +103,12 @@ class HasSprite {
 
 enum class DrawMode { Simple, Tiled };
 
+// How a sprite's texels become colour.
+enum class Material : uint8_t {
+  Normal,    // texture times tint, straight alpha
+  AlphaOne,  // every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable dust)
+};
+
 class SpriteRenderer : public Component, public Colored, public HasSprite {
  public:
   const Sprite* sprite = nullptr;
@@ -110,6 +116,7 @@ class SpriteRenderer : public Component, public Colored, public HasSprite {
   int sortingOrder = 0;
   bool flipX = false, flipY = false;
   DrawMode drawMode = DrawMode::Simple;
+  Material material = Material::Normal;
   Vec2 size{1, 1};  // tiled: the area covered, world units (before the object's scale)
 
   Color color() const override { return tint; }

@@ -18,7 +18,7 @@
 
 namespace gc {
 
-class LaptopScene1 : public StageController, public CleaningListener {
+class LaptopScene1 : public StageController, public PaintProgressListener {
  public:
   SceneObject* SprayBtn = nullptr;
   SceneObject* BrushBtn = nullptr;

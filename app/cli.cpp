@@ -73,6 +73,14 @@ std::string parseScreen(Options& o, const std::string& v) {
   return "";
 }
 
+std::string parseWindow(Options& o, const std::string& v) {
+  Options probe;
+  if (std::string e = parseScreen(probe, v); !e.empty()) return e;
+  o.windowWidth = probe.screenWidth;
+  o.windowHeight = probe.screenHeight;
+  return "";
+}
+
 std::string parseAds(Options& o, const std::string& v) {
   if (v != "house" && v != "none") return "expected house or none";
   o.ads = v;
@@ -97,6 +105,10 @@ const std::vector<OptionSpec>& optionTable() {
       {"--ads", nullptr, nullptr, parseAds},
       {"--data", nullptr, &Options::dataDir},
       {"--demo", &Options::demo},
+      {"--window", nullptr, nullptr, parseWindow},
+      {"--fullscreen", &Options::fullscreen},
+      {"--offscreen", &Options::offscreen},
+      {"--screenshot", nullptr, &Options::screenshotFile},
       {"--verbose", &Options::verbose},
       {"--help", &Options::help},
       {"--version", &Options::version},
@@ -174,8 +186,8 @@ const char* usageLine() {
 const char* helpText() {
   return R"(usage: gadget-clinic [options]
 
-Gadget Clinic, a one-finger repair game. Without options it opens the game; where
-there is no window yet it runs headless.
+Gadget Clinic, a one-finger repair game. Without options it opens the game in a
+window.
 
   --headless          no window and no audio device; frames run as fast as they
                       can with a fixed frame time
@@ -186,6 +198,12 @@ there is no window yet it runs headless.
   --seconds S         stop after S seconds of unscaled game time
   --frames N          stop after N frames
   --screen WxH        the screen size in pixels (default 1920x1080 headless)
+  --window WxH        the window's size (default 1280x720); F11 toggles full screen
+  --fullscreen        start in full screen
+  --offscreen         draw without a display (SDL's offscreen driver), at a fixed
+                      frame time like --headless; for screenshots
+  --screenshot FILE   write the last frame to a PNG file at exit (needs a window or
+                      --offscreen)
   --scenario FILE     play a scenario file (see the README for the language)
   --autoplay NAME     play the bundled scenario scenarios/NAME.txt
   --demo              headless demo: plays the scenarios of scenarios/demo.list and

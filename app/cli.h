@@ -33,6 +33,11 @@ struct Options {
   std::string ads;      // "": the build's default
   std::string dataDir;  // "": data/ next to the program, else the source tree
   bool demo = false;
+  int windowWidth = 1280;  // --window WxH
+  int windowHeight = 720;
+  bool fullscreen = false;
+  bool offscreen = false;    // draw through SDL's offscreen driver: no display needed
+  std::string screenshotFile;  // --screenshot: the last frame, at exit
   bool verbose = false;
   bool help = false;
   bool version = false;

@@ -14,6 +14,7 @@
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
@@ -56,8 +57,14 @@ std::string defaultDataDir() {
   return GC_SOURCE_DIR;
 }
 
-// The backend of this run. Headless until the desktop window joins here.
-std::unique_ptr<Backend> createBackend(const Options&) {
+// The backend of this run: the desktop window (or its offscreen twin), else headless.
+std::unique_ptr<Backend> createBackend(const Options& o) {
+  if (o.offscreen) return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, false, true});
+  if (!o.headless && !o.demo) {
+    if (SdlWindow::displayAvailable())
+      return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, o.fullscreen, false});
+    warn("no display to open a window on: running headless (Ctrl-C ends the run)");
+  }
   return std::make_unique<HeadlessBackend>();
 }
 
@@ -156,8 +163,6 @@ int play(Play& p) {
   if (p.report) engine.log.listen([](std::string_view line) { report("log", line); });
   diag("backend " + std::string(backend->name()) + ", seed " + std::to_string(p.seed) + ", data " +
        p.dataDir);
-  if (!o.headless && !o.demo && !backend->interactive())
-    warn("this build has no desktop window yet: running headless (Ctrl-C ends the run)");
   std::string error;
   if (!backend->createSurface(engine, {eo.screenWidth, eo.screenHeight}, error)) {
     printError(error);
@@ -185,6 +190,10 @@ int play(Play& p) {
 
   if (int status = startScenes(engine, library, p.firstScene); status != kExitOk) return status;
   int status = runFrames(engine, *backend, runner ? &*runner : nullptr, o, fixedDt);
+  if (!o.screenshotFile.empty() && !backend->screenshot(o.screenshotFile, error)) {
+    printError(error);
+    if (status == kExitOk) status = kExitUsage;
+  }
   if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;

@@ -42,8 +42,11 @@ void Camera::screenRay(Vec2 s, Vec3& origin, Vec3& direction) const {
 }
 
 void Camera::dump(nlohmann::json& root) const {
-  root["camera"] = {{"orthographic", orthographic}, {"size", size},         {"fieldOfView", fieldOfView},
-                    {"position", {position.x, position.y, position.z}},    {"screen", {width_, height_}}};
+  root["camera"] = {{"orthographic", orthographic},
+                    {"size", size},
+                    {"fieldOfView", fieldOfView},
+                    {"position", {position.x, position.y, position.z}},
+                    {"screen", {width_, height_}}};
 }
 
 }  // namespace gc

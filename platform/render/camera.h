@@ -15,9 +15,9 @@ namespace gc {
 class Camera : public Service {
  public:
   bool orthographic = true;
-  float size = 5;             // orthographic half height
-  float fieldOfView = 60;     // perspective, vertical, degrees
-  Vec3 position{0, 0, -10};   // looks along +z at the world like a 2D camera
+  float size = 5;            // orthographic half height
+  float fieldOfView = 60;    // perspective, vertical, degrees
+  Vec3 position{0, 0, -10};  // looks along +z at the world like a 2D camera
   float nearClip = 0.3f, farClip = 1000;
 
   void setScreenSize(int w, int h) {
@@ -42,6 +42,8 @@ class Camera : public Service {
   int width_ = 1920, height_ = 1080;
 };
 
-inline Camera& camera() { return Engine::current().service<Camera>(); }
+inline Camera& camera() {
+  return Engine::current().service<Camera>();
+}
 
 }  // namespace gc

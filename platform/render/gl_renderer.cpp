@@ -1,0 +1,186 @@
+#include "platform/render/gl_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <stb/stb_image_write.h>
+#include <cstdio>
+
+#include "platform/core/log.h"
+#include "platform/render/sprite.h"
+
+namespace gc {
+
+namespace {
+
+const char* kVertex = R"(
+attribute vec2 aPos;
+attribute vec2 aUV;
+attribute vec4 aColor;
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+precision mediump float;
+uniform sampler2D uTex;
+uniform int uMode;
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+  vec4 t = texture2D(uTex, vUV);
+  if (uMode == 1) t.a = t.a >= 0.5 / 255.0 ? 1.0 : 0.0;
+  gl_FragColor = t * vColor;
+}
+)";
+
+GLuint compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[512];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    warn(std::string("shader: ") + log);
+  }
+  return s;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+  program_ = glCreateProgram();
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glBindAttribLocation(program_, 0, "aPos");
+  glBindAttribLocation(program_, 1, "aUV");
+  glBindAttribLocation(program_, 2, "aColor");
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  locTex_ = glGetUniformLocation(program_, "uTex");
+  locMode_ = glGetUniformLocation(program_, "uMode");
+  GLuint b[2];
+  glGenBuffers(2, b);
+  vbo_ = b[0];
+  ibo_ = b[1];
+}
+
+GlRenderer::~GlRenderer() {
+  GLuint b[2] = {vbo_, ibo_};
+  glDeleteBuffers(2, b);
+  glDeleteProgram(program_);
+  if (!owned_.empty()) glDeleteTextures(GLsizei(owned_.size()), owned_.data());
+}
+
+void GlRenderer::upload(const Texture& ct) {
+  auto& t = const_cast<Texture&>(ct);  // the GPU copy is the renderer's business
+  GLint filter = t.filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+  if (t.gpuHandle == 0) {
+    GLuint name;
+    glGenTextures(1, &name);
+    owned_.push_back(name);
+    t.gpuHandle = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t.pixels().data());
+    uploaded_ += t.pixels().size();
+    t.clearDirty();
+    return;
+  }
+  if (!t.dirty()) return;
+  glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  int first = t.dirtyFirstRow(), rows = t.dirtyLastRow() - first + 1;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                  t.pixels().data() + size_t(first) * t.width() * 4);
+  uploaded_ += size_t(rows) * t.width() * 4;
+  t.clearDirty();
+}
+
+void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) {
+  drawCalls_ = 0;
+  uploaded_ = 0;
+  glViewport(0, 0, width, height);
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  for (const Texture* t : list.textures()) upload(*t);
+  if (list.batches().empty()) return;
+
+  int quads = list.quadCount();
+  if (quads * 6 > indexCapacity_) {
+    // Indices are 16-bit (all WebGL 1 has): quads past 16384 start a new index base per batch.
+    indexCapacity_ = std::min(quads, 16384) * 6;
+    std::vector<uint16_t> idx(static_cast<size_t>(indexCapacity_));
+    for (int q = 0; q < indexCapacity_ / 6; ++q) {
+      uint16_t b = uint16_t(q * 4);
+      uint16_t v[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
+      std::copy(v, v + 6, idx.begin() + q * 6);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  }
+  glUseProgram(program_);
+  glUniform1i(locTex_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(Vertex)), list.vertices().data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  int mode = -1;
+  for (const Batch& b : list.batches()) {
+    glBindTexture(GL_TEXTURE_2D, b.texture->gpuHandle);
+    if (int(b.material) != mode) {
+      mode = int(b.material);
+      glUniform1i(locMode_, mode);
+    }
+    // Draw in chunks that fit the 16-bit index buffer, rebasing the attribute pointers.
+    int firstQuad = b.firstIndex / 6, count = b.indexCount / 6;
+    while (count > 0) {
+      int n = std::min(count, indexCapacity_ / 6);
+      const char* base = reinterpret_cast<const char*>(size_t(firstQuad) * 4 * sizeof(Vertex));
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base);
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + 8);
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + 16);
+      glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
+      ++drawCalls_;
+      firstQuad += n;
+      count -= n;
+    }
+  }
+}
+
+std::vector<uint8_t> GlRenderer::readPixels(int width, int height) const {
+  std::vector<uint8_t> px(size_t(width) * height * 4), out(px.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(px.data() + size_t(height - 1 - y) * width * 4, size_t(width) * 4,
+                out.data() + size_t(y) * width * 4);
+  return out;
+}
+
+bool GlRenderer::screenshot(const std::string& path, int width, int height) const {
+  std::vector<uint8_t> px = readPixels(width, height);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4) != 0;
+}
+
+}  // namespace gc

@@ -1,0 +1,182 @@
+// What a player sees: a small scene drawn offscreen through the real GL path, checked
+// at a handful of pixels.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "platform/assets/resources.h"
+#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+#include "platform/services/ads.h"
+#include "platform/ui/elements.h"
+#include "platform/ui/rect.h"
+#include "tests/support/test_engine.h"
+
+using namespace gc;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 320, kH = 180;  // 16:9, so the view is 10 units high and 17.8 wide
+
+std::shared_ptr<Texture> solid(uint8_t r, uint8_t g, uint8_t b, int w = 4, int h = 4) {
+  auto t = std::make_shared<Texture>(w, h, TextureFilter::Nearest);
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
+    px[i + 3] = 255;
+  }
+  t->setPixels(px.data());
+  return t;
+}
+
+struct Pixel {
+  int r, g, b;
+};
+
+class PixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Texts need the game's font under the data folder.
+    data_ = fs::temp_directory_path() / "gc_pixel_test";
+    fs::create_directories(data_ / "fonts");
+    fs::copy_file("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+                  data_ / "fonts/Comfortaa-Bold.ttf", fs::copy_options::overwrite_existing);
+    setDataFolder(data_.string());
+    test::TestEngine::defaults();
+    backend_ = std::make_unique<SdlBackend>(WindowOptions{kW, kH, false, true});
+    std::string error;
+    ASSERT_TRUE(backend_->createSurface(t_.engine, {kW, kH}, error)) << error;
+  }
+  void TearDown() override { setDataFolder(""); }
+
+  SceneObject& sprite(const char* name, std::shared_ptr<Texture> tex, Vec3 at, int order,
+                      Vec2 units = {2, 2}) {
+    auto& o = t_.scene().create(name);
+    o.setLocalPosition(at);
+    auto& r = o.add<SpriteRenderer>();
+    sprites_.push_back(Sprite::ofTexture(tex, name, float(tex->width()) / units.x));
+    r.sprite = &sprites_.back();
+    r.sortingOrder = order;
+    return o;
+  }
+
+  // Draws the scene and reads the pixel at a world point (or a screen pixel).
+  Pixel at(Vec2 world) {
+    Vec3 s = t_.engine.service<Camera>().worldToScreen({world.x, world.y, 0});
+    return atScreen(int(s.x), int(s.y));
+  }
+  Pixel atScreen(int x, int y) {
+    backend_->draw(t_.engine);
+    auto px = backend_->renderer().readPixels(kW, kH);
+    const uint8_t* p = &px[(size_t(kH - 1 - y) * kW + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+
+  fs::path data_;
+  test::TestEngine t_;
+  std::unique_ptr<SdlBackend> backend_;
+  std::deque<Sprite> sprites_;
+};
+
+void expectColor(Pixel p, Pixel want, const char* what) {
+  EXPECT_NEAR(p.r, want.r, 8) << what;
+  EXPECT_NEAR(p.g, want.g, 8) << what;
+  EXPECT_NEAR(p.b, want.b, 8) << what;
+}
+
+}  // namespace
+
+TEST_F(PixelTest, HigherSortingOrderDrawsOnTopWhateverTheHierarchy) {
+  sprite("Red", solid(255, 0, 0), {0, 0, 0}, 5);
+  sprite("Blue", solid(0, 0, 255), {1, 0, 0}, 2);  // later in the hierarchy, lower order
+  t_.frames(1);
+  expectColor(at({0.5f, 0}), {255, 0, 0}, "overlap: red is in front");
+  expectColor(at({1.5f, 0}), {0, 0, 255}, "blue alone");
+  expectColor(at({-4, 3}), {143, 212, 255}, "sky where nothing is drawn");
+}
+
+TEST_F(PixelTest, TintFlipAndTiledSprite) {
+  // A texture half green (left) and half white (right).
+  auto tex = std::make_shared<Texture>(2, 1, TextureFilter::Nearest);
+  uint8_t px[8] = {0, 255, 0, 255, 255, 255, 255, 255};
+  tex->setPixels(px);
+  auto& plain = sprite("Plain", tex, {-4, 0, 0}, 0);
+  auto& flipped = sprite("Flipped", tex, {0, 0, 0}, 0);
+  flipped.get<SpriteRenderer>()->flipX = true;
+  flipped.get<SpriteRenderer>()->tint = {1, 0, 0, 1};
+  auto& tiled = sprite("Tiled", tex, {4, 0, 0}, 0, {1, 1});
+  tiled.get<SpriteRenderer>()->drawMode = DrawMode::Tiled;
+  tiled.get<SpriteRenderer>()->size = {3, 1};
+  (void)plain;
+  t_.frames(1);
+  expectColor(at({-4.5f, 0}), {0, 255, 0}, "plain: green on the left");
+  expectColor(at({0.5f, 0}), {0, 0, 0}, "flipped and tinted red: green becomes black on the right");
+  expectColor(at({-0.5f, 0}), {255, 0, 0}, "flipped: white, tinted red, on the left");
+  // Three tiles of one unit from x = 2.5 to 5.5: each tile green then white.
+  expectColor(at({2.75f, 0}), {0, 255, 0}, "first tile, left half");
+  expectColor(at({3.25f, 0}), {255, 255, 255}, "first tile, right half");
+  expectColor(at({4.75f, 0}), {0, 255, 0}, "third tile, left half");
+  expectColor(at({5.7f, 0}), {143, 212, 255}, "past the tiled area");
+}
+
+TEST_F(PixelTest, UiImageFilledHalfAndTextAboveTheWorld) {
+  sprite("Wall", solid(255, 0, 0), {0, 0, 0}, 100, {20, 12});  // the whole view, any order
+  auto& bar = t_.scene().create("Bar");
+  auto& rt = bar.add<RectTransform>();
+  rt.size = {800, 200};  // reference pixels: 1920 x 1080 scaled to 320 x 180
+  auto& img = bar.add<Image>();
+  sprites_.push_back(Sprite::ofTexture(solid(0, 0, 255), "blue", 1));
+  img.sprite = &sprites_.back();
+  img.fillMethod = FillMethod::Horizontal;
+  img.setFillAmount(0.5f);
+  auto& label = t_.scene().create("Label");
+  auto& lr = label.add<RectTransform>();
+  lr.anchorMin = lr.anchorMax = lr.pivot = {0, 1};
+  lr.size = {900, 300};
+  auto& text = label.add<Text>();
+  text.text = "HHHH";
+  text.size = 250;
+  text.tint = {1, 1, 1, 1};
+  t_.frames(1);
+  // The bar spans x 93..227 on screen; half filled: blue to the middle (160), then the wall.
+  expectColor(atScreen(120, 90), {0, 0, 255}, "filled half");
+  expectColor(atScreen(200, 90), {255, 0, 0}, "unfilled half shows the world");
+  // Some pixel of the text's band is white.
+  backend_->draw(t_.engine);
+  auto px = backend_->renderer().readPixels(kW, kH);
+  int white = 0;
+  for (int y = 5; y < 45; ++y)
+    for (int x = 0; x < 150; ++x) {
+      const uint8_t* p = &px[(size_t(y) * kW + x) * 4];
+      white += p[0] > 230 && p[1] > 230 && p[2] > 230;
+    }
+  EXPECT_GT(white, 100) << "the text is drawn";
+}
+
+TEST_F(PixelTest, OneDrawCallPerRunOfATexture) {
+  auto a = solid(255, 0, 0), b = solid(0, 255, 0);
+  for (int i = 0; i < 10; ++i) sprite("A", a, {float(i) - 5, 0, 0}, 0, {0.5f, 0.5f});
+  for (int i = 0; i < 10; ++i) sprite("B", b, {float(i) - 5, 2, 0}, 1, {0.5f, 0.5f});
+  t_.frames(1);
+  backend_->draw(t_.engine);
+  EXPECT_EQ(backend_->renderer().drawCalls(), 2);
+}
+
+TEST_F(PixelTest, HouseCardCoversTheGameAndTheBannerSitsAtTheBottom) {
+  sprite("Wall", solid(255, 0, 0), {0, 0, 0}, 0, {20, 12});
+  Ads& ads = t_.engine.service<Ads>();
+  ads.initialise();  // the house banner comes up with it
+  t_.frames(1);
+  expectColor(atScreen(160, 5), {255, 179, 64}, "banner strip at the bottom");
+  expectColor(atScreen(160, 120), {255, 0, 0}, "the game above the banner");
+  ads.loadInterstitial();
+  ads.showInterstitial();
+  expectColor(atScreen(160, 90), {255, 240, 153}, "the card in the middle");
+  Pixel corner = atScreen(5, 175);
+  EXPECT_LT(corner.r, 90) << "the game under the card is dimmed";
+}

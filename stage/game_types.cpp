@@ -6,6 +6,7 @@
 #include "laptop/laptop_types.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
+#include "stage/paint_mask.h"
 #include "stage/stage_controller.h"
 
 namespace gc {
@@ -16,6 +17,7 @@ void registerGameTypes(TypeRegistry& registry) {
   registerShellTypes(registry);
   registerStageTypes(registry);
   registerLaptopTypes(registry);
+  registerPaintMaskTypes(registry);
 }
 
 void registerAllTypes() {

@@ -2,6 +2,7 @@
 // create them, set their fields and bind buttons to their operations.
 #include "platform/setup.h"
 
+#include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
 #include "laptop/laptop_types.h"
 #include "shell/shell_types.h"
@@ -13,6 +14,7 @@ namespace gc {
 
 void registerGameTypes(TypeRegistry& registry) {
   registerSoundManagerTypes(registry);
+  registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);
   registerShellTypes(registry);
   registerStageTypes(registry);

@@ -146,3 +146,39 @@ TEST_F(SoundManagerTest, StopsSilenceTheirChannelAndClearItsClipPlayingOrNot) {
       manager.StopLoop1();
     }
 }
+
+TEST(SoundManagerPrefab, FillsEverySlotAndPutsTheMusicOnLoopsound) {
+  setAudioFolder(GC_GAME_SOUNDS);
+  test::TestEngine t;
+  SoundManager& m = createSoundManager(t.engine, std::string(GC_SOURCE_DIR) + "/scenes");
+  EXPECT_EQ(SoundManager::instance.value.get(), &m);
+  EXPECT_EQ(m.object().scene(), &t.engine.persistentScene());
+  EXPECT_EQ(t.engine.find("SoundManager"), &m.object());
+  ASSERT_EQ(m.object().children().size(), 6u) << "one child a channel";
+  EXPECT_EQ(m.loopSource->object().name(), "loopsound");
+  EXPECT_TRUE(m.loopSource->loop());
+  EXPECT_TRUE(m.loopSource1->loop()) << "the tool sounds loop while a tool works";
+  EXPECT_FALSE(m.effectSource->loop());
+
+  // Levels: effects peak at about -6 dBFS, the music at about -12, so effects stay clear over it.
+  auto peak = [](const AudioClip* c) {
+    int p = 0;
+    for (int16_t s : c->samples) p = std::max(p, std::abs(int(s)));
+    return p / 32768.0;
+  };
+  std::vector<const AudioClip*> effects = {m.buttonClick,  m.ClickSound, m.SpraySound, m.BrushSound,
+                                           m.MachineSound, m.SparkSound, m.ScrewSound, m.PaintBrush};
+  ASSERT_GE(m.TaskSound.size(), 3u) << "a spare at index 0 and at least two to draw from";
+  ASSERT_GE(m.FrontSound.size(), 3u);
+  effects.insert(effects.end(), m.TaskSound.begin(), m.TaskSound.end());
+  effects.insert(effects.end(), m.FrontSound.begin(), m.FrontSound.end());
+  for (const AudioClip* c : effects) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_GT(peak(c), 0.2) << c->name;
+    EXPECT_LT(peak(c), 0.6) << c->name;
+    EXPECT_LT(c->length(), 3.0) << c->name;
+  }
+  ASSERT_NE(m.BGSound, nullptr);
+  EXPECT_NEAR(peak(m.BGSound), 0.25, 0.05);
+  EXPECT_NEAR(m.BGSound->length(), 30, 1);
+}

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -49,7 +50,8 @@ struct FieldError : std::runtime_error {
 };
 
 template <class T, class Enable = void>
-struct FieldCodec;  // static void read(const nlohmann::json&, T&, LoadContext&); static nlohmann::json write(const T&)
+struct FieldCodec;  // static void read(const nlohmann::json&, T&, LoadContext&); static nlohmann::json
+                    // write(const T&)
 
 enum class TypeKind { Part, Behaviour };
 enum class ArgKind { None, Text, Int };
@@ -111,18 +113,20 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {
-    info_.operations.push_back(
-        {std::move(name), ArgKind::None, [fn](Component& c, const std::string&, int) { (static_cast<T&>(c).*fn)(); }});
+    info_.operations.push_back({std::move(name), ArgKind::None,
+                                [fn](Component& c, const std::string&, int) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
-    info_.operations.push_back({std::move(name), ArgKind::Text,
-                                [fn](Component& c, const std::string& s, int) { (static_cast<T&>(c).*fn)(s); }});
+    info_.operations.push_back(
+        {std::move(name), ArgKind::Text,
+         [fn](Component& c, const std::string& s, int) { (static_cast<T&>(c).*fn)(s); }});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)(int)) {
-    info_.operations.push_back(
-        {std::move(name), ArgKind::Int, [fn](Component& c, const std::string&, int n) { (static_cast<T&>(c).*fn)(n); }});
+    info_.operations.push_back({std::move(name), ArgKind::Int, [fn](Component& c, const std::string&, int n) {
+                                  (static_cast<T&>(c).*fn)(n);
+                                }});
     return *this;
   }
   TypeBuilder& validate(std::function<void(T&)> check) {
@@ -221,6 +225,30 @@ struct FieldCodec<Color> {
   static void read(const nlohmann::json& j, Color& v, LoadContext&) { v = parseColor(j); }
   static nlohmann::json write(Color v) { return {v.r, v.g, v.b, v.a}; }
 };
+// Enums are written as words. Name an enum's values once, in its order, and the codec
+// follows:
+//   template <> struct EnumNames<DrawMode> { static constexpr const char* values[] = {"simple", "tiled"}; };
+template <class E>
+struct EnumNames;
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void read(const nlohmann::json& j, E& v, LoadContext&) {
+    const auto& names = EnumNames<E>::values;
+    const size_t n = std::size(names);
+    if (j.is_string())
+      for (size_t i = 0; i < n; ++i)
+        if (j.get<std::string>() == names[i]) {
+          v = static_cast<E>(i);
+          return;
+        }
+    std::string expected;
+    for (size_t i = 0; i < n; ++i)
+      expected += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string("\"") + names[i] + "\"";
+    throw FieldError("expected " + expected);
+  }
+  static nlohmann::json write(E v) { return EnumNames<E>::values[static_cast<size_t>(v)]; }
+};
+
 template <>
 struct FieldCodec<SceneObject*> {
   static void read(const nlohmann::json& j, SceneObject*& v, LoadContext& ctx);

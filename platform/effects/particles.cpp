@@ -143,17 +143,4 @@ void validateParticleSystem(ParticleSystem& p) {
     throw FieldError("maxParticles, burst and rate must not be negative");
 }
 
-void FieldCodec<SimulationSpace>::read(const nlohmann::json& j, SimulationSpace& v, LoadContext&) {
-  if (j == "local")
-    v = SimulationSpace::Local;
-  else if (j == "world")
-    v = SimulationSpace::World;
-  else
-    throw FieldError("expected \"local\" or \"world\"");
-}
-
-nlohmann::json FieldCodec<SimulationSpace>::write(SimulationSpace v) {
-  return v == SimulationSpace::World ? "world" : "local";
-}
-
 }  // namespace gc

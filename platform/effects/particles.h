@@ -124,9 +124,8 @@ void validateParticleSystem(ParticleSystem& p);
 
 // "local" or "world".
 template <>
-struct FieldCodec<SimulationSpace> {
-  static void read(const nlohmann::json& j, SimulationSpace& v, LoadContext& ctx);
-  static nlohmann::json write(SimulationSpace v);
+struct EnumNames<SimulationSpace> {
+  static constexpr const char* values[] = {"local", "world"};
 };
 
 }  // namespace gc

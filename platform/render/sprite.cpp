@@ -162,17 +162,4 @@ nlohmann::json FieldCodec<const Sprite*>::write(const Sprite* v) {
   return v->path.empty() ? v->name : v->path;
 }
 
-void FieldCodec<DrawMode>::read(const nlohmann::json& j, DrawMode& v, LoadContext&) {
-  if (j == "simple")
-    v = DrawMode::Simple;
-  else if (j == "tiled")
-    v = DrawMode::Tiled;
-  else
-    throw FieldError("expected \"simple\" or \"tiled\"");
-}
-
-nlohmann::json FieldCodec<DrawMode>::write(DrawMode v) {
-  return v == DrawMode::Tiled ? "tiled" : "simple";
-}
-
 }  // namespace gc

@@ -158,9 +158,8 @@ struct FieldCodec<const Sprite*> {
 
 // "simple" or "tiled".
 template <>
-struct FieldCodec<DrawMode> {
-  static void read(const nlohmann::json& j, DrawMode& v, LoadContext& ctx);
-  static nlohmann::json write(DrawMode v);
+struct EnumNames<DrawMode> {
+  static constexpr const char* values[] = {"simple", "tiled"};
 };
 
 }  // namespace gc

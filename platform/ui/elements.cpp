@@ -67,32 +67,4 @@ void Text::dumpPart(nlohmann::json& entry) const {
   entry["text"] = {{"text", text}, {"color", colorJson(tint)}};
 }
 
-// ---- enum codecs ----
-
-void FieldCodec<FillMethod>::read(const nlohmann::json& j, FillMethod& v, LoadContext&) {
-  if (j == "none")
-    v = FillMethod::None;
-  else if (j == "horizontal")
-    v = FillMethod::Horizontal;
-  else
-    throw FieldError("expected \"none\" or \"horizontal\"");
-}
-nlohmann::json FieldCodec<FillMethod>::write(FillMethod v) {
-  return v == FillMethod::None ? "none" : "horizontal";
-}
-
-void FieldCodec<TextAlign>::read(const nlohmann::json& j, TextAlign& v, LoadContext&) {
-  if (j == "left")
-    v = TextAlign::Left;
-  else if (j == "center")
-    v = TextAlign::Center;
-  else if (j == "right")
-    v = TextAlign::Right;
-  else
-    throw FieldError("expected \"left\", \"center\" or \"right\"");
-}
-nlohmann::json FieldCodec<TextAlign>::write(TextAlign v) {
-  return v == TextAlign::Left ? "left" : v == TextAlign::Center ? "center" : "right";
-}
-
 }  // namespace gc

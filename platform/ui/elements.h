@@ -97,14 +97,12 @@ class Text : public Component, public Colored {
 
 // Scene files write the enums as words: "none" / "horizontal", "left" / "center" / "right".
 template <>
-struct FieldCodec<FillMethod> {
-  static void read(const nlohmann::json& j, FillMethod& v, LoadContext& ctx);
-  static nlohmann::json write(FillMethod v);
+struct EnumNames<FillMethod> {
+  static constexpr const char* values[] = {"none", "horizontal"};
 };
 template <>
-struct FieldCodec<TextAlign> {
-  static void read(const nlohmann::json& j, TextAlign& v, LoadContext& ctx);
-  static nlohmann::json write(TextAlign v);
+struct EnumNames<TextAlign> {
+  static constexpr const char* values[] = {"left", "center", "right"};
 };
 
 }  // namespace gc

@@ -181,7 +181,17 @@ void registerSoundControllerTypes(TypeRegistry& registry) {
       .op("SoundOnOff", &SoundController::SoundOnOff)
       .op("BGSoundOnOff", &SoundController::BGSoundOnOff)
       .op("showSettingsPanel", &SoundController::showSettingsPanel)
-      .op("ClikMaskingImager", &SoundController::ClikMaskingImager);
+      .op("ClikMaskingImager", &SoundController::ClikMaskingImager)
+      .validate([](SoundController& c) {
+        const std::pair<const char*, const void*> needed[] = {
+            {"soundButton", c.soundButton},   {"soundButton1", c.soundButton1},
+            {"maskingImage", c.maskingImage}, {"soundOnSp", c.soundOnSp},
+            {"soundOffSp", c.soundOffSp},     {"musicOnSp", c.musicOnSp},
+            {"musicOffSp", c.musicOffSp},     {"crossSp", c.crossSp},
+            {"settingsSp", c.settingsSp}};
+        for (auto& [field, value] : needed)
+          if (!value) throw FieldError(std::string(field) + ": the settings panel needs it set");
+      });
 }
 
 }  // namespace gc

@@ -1,7 +1,5 @@
 #include "audio/sound_manager.h"
 
-#include "platform/data/scene_loader.h"
-
 namespace gc {
 
 SoundManagerRef::SoundManagerRef(SoundManager* manager)
@@ -90,19 +88,6 @@ void FieldCodec<AudioSource*>::read(const nlohmann::json& j, AudioSource*& v, Lo
 nlohmann::json FieldCodec<AudioSource*>::write(const AudioSource* v) {
   if (!v) return nullptr;
   return v->object().path();
-}
-
-SoundManager& createSoundManager(Engine& engine, const std::string& scenesFolder) {
-  assert(!SoundManager::isInstantiated && "createSoundManager runs once, before any scene loads");
-  const std::string file = scenesFolder + "/prefabs/SoundManager.json";
-  std::unique_ptr<Scene> loaded = SceneLibrary(scenesFolder + "/prefabs").load("SoundManager");
-  if (!loaded) throw SceneDataError("error: " + file + ": no such file");
-  // Added as a scene, the sound manager registers and moves itself into the survivors'
-  // scene; the empty scene it came in goes with the first scene load.
-  engine.addScene(std::move(loaded));
-  if (!SoundManager::instance.value)
-    throw SceneDataError("error: " + file + ": its root object has no SoundManager");
-  return *SoundManager::instance.value.get();
 }
 
 SoundManager& buildSoundManager(Scene& scene) {

@@ -6,8 +6,9 @@
 //
 // The first SoundManager whose object is created registers itself as `instance` and keeps
 // its object across scene loads; a later copy (a scene that carries one too) does
-// nothing and goes with its scene. The program creates the first one at start-up with
-// createSoundManager(), from scenes/prefabs/SoundManager.json, before any scene loads.
+// nothing and goes with its scene. The game's one comes from the prefab
+// scenes/prefabs/SoundManager.json, placed in scenes/DontDestroyOnLoad.json, whose
+// objects the program creates before the first scene, whatever scene that is.
 //
 // The six channels are AudioSources on children of the sound manager's object; the
 // music channel sits on the child named "loopsound", and the settings panel treats every
@@ -30,7 +31,6 @@
 namespace gc {
 
 class SoundManager;
-class SceneLibrary;
 
 // A class-level reference to the registered sound manager; it reads null once its
 // object is gone (a test's engine ending).
@@ -40,7 +40,7 @@ class SoundManagerRef {
   explicit SoundManagerRef(SoundManager* manager);
   SoundManager* get() const { return object_ ? manager_ : nullptr; }
   SoundManager* operator->() const {
-    assert(get() && "no sound manager has registered (createSoundManager at start-up)");
+    assert(get() && "no sound manager has registered (scenes/DontDestroyOnLoad.json has it)");
     return get();
   }
   explicit operator bool() const { return get() != nullptr; }
@@ -107,11 +107,6 @@ struct FieldCodec<AudioSource*> {
   static void read(const nlohmann::json& j, AudioSource*& v, LoadContext& ctx);
   static nlohmann::json write(const AudioSource* v);
 };
-
-// Puts the sound manager of scenes/prefabs/SoundManager.json (under `scenesFolder`) into
-// the survivors' scene, where it registers. Call it once at start-up, after the engine's
-// services and before the first scene loads. Throws SceneDataError for a bad file.
-SoundManager& createSoundManager(Engine& engine, const std::string& scenesFolder);
 
 // Builds a sound manager in code in `scene`: the object "SoundManager" with the six
 // channels on children named as in the prefab, the music on "loopsound", every channel

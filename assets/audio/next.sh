@@ -1,8 +1,7 @@
-#!/bin/sh
-# Next and Play: two bright blips stepping up, a little bigger than the click.
-# Usage: sh next.sh OUT.ogg
-set -e
-tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-sox -n -r 44100 -c 1 "$tmp/a.wav" synth 0.09 sine 660 fade h 0.004 0.09 0.05
-sox -n -r 44100 -c 1 "$tmp/b.wav" synth 0.16 sine 990 sine 1980 remix 1,2 fade h 0.004 0.16 0.1
-sox "$tmp/a.wav" "$tmp/b.wav" "$1" norm -6
+# next: the Next buttons, the loading screen's Next and the menu's Play; two bright
+# notes stepping up, a little bigger than the click.
+. "$(dirname "$0")/lib/sound.sh"
+tone low sine E5 0.1
+tone high sine B5 0.2 0.08
+mix step low high
+effect step

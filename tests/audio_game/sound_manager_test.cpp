@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "platform/data/scene_loader.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -67,17 +68,18 @@ TEST_F(SoundManagerTest, StartOnlyIfSilentOperationsKeepOnePlaybackWhenCalledEve
   for (Case c : {Case{"PlayLoop1", &SoundManager::PlayLoop1, &SoundManager::loopSource1},
                  Case{"PlayEffectDrag", &SoundManager::PlayEffectDrag, &SoundManager::effectSource}}) {
     SCOPED_TRACE(c.name);
+    SoundManager& m = manager;
     AudioSource& channel = *(manager.*c.channel);
     int64_t before = mixer().startCount();
     for (int frame = 0; frame < 30; ++frame) {  // half a second of a drag
-      (manager.*c.play)(&brush);
+      (m.*c.play)(&brush);
       t.frames(1);
       ASSERT_TRUE(channel.isPlaying()) << "frame " << frame;
     }
     EXPECT_EQ(mixer().startCount() - before, 1);
     EXPECT_EQ(channel.clip(), &brush);
     // A different clip takes over the channel at once.
-    (manager.*c.play)(&click);
+    (m.*c.play)(&click);
     EXPECT_EQ(mixer().startCount() - before, 2);
     EXPECT_EQ(channel.clip(), &click);
     channel.stop();
@@ -107,10 +109,11 @@ TEST_F(SoundManagerTest, RestartingOperationsPlayFromTheBeginning) {
                  Case{"PlayLoopEffect", &SoundManager::PlayLoopEffect, &SoundManager::effectloopSource},
                  Case{"PlayLoopEffect1", &SoundManager::PlayLoopEffect1, &SoundManager::effectloopSource1}}) {
     SCOPED_TRACE(c.name);
+    SoundManager& m = manager;
     int64_t before = mixer().startCount();
-    (manager.*c.play)(&music);
+    (m.*c.play)(&music);
     t.frames(10);
-    (manager.*c.play)(&music);
+    (m.*c.play)(&music);
     EXPECT_EQ(mixer().startCount() - before, 2);
     EXPECT_TRUE((manager.*c.channel)->isPlaying());
     EXPECT_EQ(mixer().voiceCount(), 1) << "the first playback was stopped";
@@ -133,11 +136,12 @@ TEST_F(SoundManagerTest, StopsSilenceTheirChannelAndClearItsClipPlayingOrNot) {
           Case{"StopLoopEffect", &SoundManager::StopLoopEffect, &SoundManager::effectloopSource},
           Case{"StopLoopEffect1", &SoundManager::StopLoopEffect1, &SoundManager::effectloopSource1}}) {
       SCOPED_TRACE(std::string(c.name) + (playing ? " while playing" : " while silent"));
+      SoundManager& m = manager;
       AudioSource& channel = *(manager.*c.channel);
       channel.setClip(&music);
       if (playing) channel.play();
       manager.PlayLoop1(&brush);  // another channel, left alone unless it is the one stopped
-      (manager.*c.stop)();
+      (m.*c.stop)();
       EXPECT_FALSE(channel.isPlaying());
       EXPECT_EQ(channel.clip(), nullptr);
       if (&channel != manager.loopSource1) {
@@ -148,9 +152,12 @@ TEST_F(SoundManagerTest, StopsSilenceTheirChannelAndClearItsClipPlayingOrNot) {
 }
 
 TEST(SoundManagerPrefab, FillsEverySlotAndPutsTheMusicOnLoopsound) {
-  setAudioFolder(GC_GAME_SOUNDS);
-  test::TestEngine t;
-  SoundManager& m = createSoundManager(t.engine, std::string(GC_SOURCE_DIR) + "/scenes");
+  test::TestEngine t;  // sounds from the built data folder
+  // As the program does with the objects of DontDestroyOnLoad: added in a scene of their
+  // own before the first scene.
+  t.engine.addScene(SceneLibrary(std::string(GC_SOURCE_DIR) + "/scenes/prefabs").load("SoundManager"));
+  ASSERT_TRUE(SoundManager::instance.value);
+  SoundManager& m = *SoundManager::instance.value.get();
   EXPECT_EQ(SoundManager::instance.value.get(), &m);
   EXPECT_EQ(m.object().scene(), &t.engine.persistentScene());
   EXPECT_EQ(t.engine.find("SoundManager"), &m.object());

@@ -21,7 +21,10 @@ struct NamesFound {
   std::string scene;
   std::vector<std::string> names;
 };
-const std::vector<NamesFound> kNamesFoundByCode = {};
+const std::vector<NamesFound> kNamesFoundByCode = {
+    // A stage's components reach its controller through the object named after the stage.
+    {"MobileProcessScene1", {"MobileProcessScene1"}},
+};
 
 }  // namespace
 

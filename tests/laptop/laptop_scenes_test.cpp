@@ -6,10 +6,9 @@
 #include <string>
 
 #include "app/scenario.h"
-#include "audio/sound_manager.h"
-#include "platform/data/scene_loader.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "platform/data/scene_loader.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -28,7 +27,9 @@ struct Shipped {
   test::TestEngine t;
   SceneLibrary library{kScenes};
   Shipped() {
-    createSoundManager(t.engine, kScenes);
+    // The game's sound manager comes first, as at the program's start; it keeps itself
+    // across loads.
+    t.engine.addScene(SceneLibrary(kScenes + "/prefabs").load("SoundManager"));
     SceneFactory files = library.factory();
     t.engine.setSceneFactory([this, files](std::string_view name) -> std::unique_ptr<Scene> {
       if (library.has(name)) return files(name);
@@ -41,7 +42,8 @@ struct Shipped {
   }
   // Plays a scenario of scenarios/ to its end; returns the error, or "".
   std::string play(const std::string& name) {
-    app::ScenarioRunner runner(app::loadScenario(kSource + "/scenarios/" + name + ".txt"), t.engine, 1.0f / 60);
+    app::ScenarioRunner runner(app::loadScenario(kSource + "/scenarios/" + name + ".txt"), t.engine,
+                               1.0f / 60);
     for (int frame = 0; frame < 60 * 120; ++frame) {
       auto state = runner.step();
       if (state == app::ScenarioRunner::State::Failed) return runner.error()->what();

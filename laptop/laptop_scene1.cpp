@@ -29,10 +29,6 @@ constexpr int kClothPixels = 1500;
 constexpr float kScreenMinX = -3.42f, kScreenMaxX = 2.86f, kScreenMinY = -2.12f, kScreenMaxY = 1.91f;
 constexpr float kDropGain = 0.008f;
 
-SoundManager& sound() {
-  return *SoundManager::instance.value.operator->();
-}
-
 Tween flyIn(SceneObject& tool, Vec3 place) {
   return tweens().move(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
 }
@@ -72,7 +68,7 @@ Sequence LaptopScene1::BrushBtnAL() {
 }
 
 void LaptopScene1::BrushBtnPress() {
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   BrushBtn->setActive(false);
   flyIn(named("Brush"), kBrushPlace).onComplete([this] {
     brushComplete = true;
@@ -90,7 +86,7 @@ void LaptopScene1::BrushBack() {
 }
 
 void LaptopScene1::SprayBtnPress() {
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   SprayBtn->setActive(false);
   flyIn(named("Spray"), kSprayPlace).onComplete([] {
     downArrow(kToolArrow.x, kToolArrow.y);
@@ -104,7 +100,7 @@ void LaptopScene1::SprayBackMove() {
 }
 
 void LaptopScene1::ClothBtnPress() {
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   ClothBtn->setActive(false);
   flyIn(named("Cloth"), kClothPlace).onComplete([this] {
     ClothComplete = true;
@@ -138,7 +134,7 @@ void LaptopScene1::CleaningCheking() {
 void LaptopScene1::onUpdate() {
   if (!input().pointerHeld()) return;
   if (brushComplete && fill() >= 1) {
-    sound().StopLoop1();
+    sounds().StopLoop1();
     endTool(named("Brush"));
     setFill(0);
     DustBrush->setActive(false);
@@ -147,7 +143,7 @@ void LaptopScene1::onUpdate() {
     BrushBack();
   }
   if (ClothComplete && fill() >= 1) {
-    sound().StopLoop1();
+    sounds().StopLoop1();
     endTool(named("Cloth"));
     Drops->setActive(false);
     setFill(0);
@@ -163,16 +159,16 @@ void LaptopScene1::onUpdate() {
 void LaptopScene1Drag::pressed() {
   if (tool() == "Brush") {
     runAnimation(named("BrushDust"), true);
-    sound().PlayLoop1(sound().BrushSound);
+    sounds().PlayLoop1(sounds().BrushSound);
     LaptopScene1::hideArrow();
     setSortingOrder(50);
   } else if (tool() == "Spray") {
-    sound().PlayLoop1(sound().SpraySound);
+    sounds().PlayLoop1(sounds().SpraySound);
     LaptopScene1::downArrow(kScreenArrow.x, kScreenArrow.y);
     setSortingOrder(50);
     if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->play();
   } else if (tool() == "Cloth") {
-    sound().PlayLoop1(sound().BrushSound);
+    sounds().PlayLoop1(sounds().BrushSound);
     runAnimation(named("ClothDust"), true);
     LaptopScene1::hideArrow();
     setSortingOrder(50);
@@ -193,7 +189,7 @@ void LaptopScene1Drag::spray() {
     }
     return;
   }
-  sound().StopLoop1();
+  sounds().StopLoop1();
   LaptopScene1::hideArrow();
   if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
   finish();
@@ -203,14 +199,14 @@ void LaptopScene1Drag::spray() {
 void LaptopScene1Drag::released() {
   if (tool() == "Brush") {
     runAnimation(named("BrushDust"), false);
-    sound().StopLoop1();
+    sounds().StopLoop1();
     LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
   } else if (tool() == "Spray") {
-    sound().StopLoop1();
+    sounds().StopLoop1();
     LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
     if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
   } else if (tool() == "Cloth") {
-    sound().StopLoop1();
+    sounds().StopLoop1();
     runAnimation(named("ClothDust"), false);
     LaptopScene1::downArrow(kClothArrow.x, kClothArrow.y);
   }

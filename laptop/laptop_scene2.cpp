@@ -37,10 +37,6 @@ constexpr Vec2 kPliersArrow{5.21f, 0.4f};
 constexpr Vec2 kBrokenPartArrow{0.07f, 1.16f};
 constexpr Area kBrokenPart{-2.97f, 2.5f, -0.96f, 1.76f};
 
-SoundManager& sound() {
-  return *SoundManager::instance.value.operator->();
-}
-
 LaptopScene2& controller() {
   return StageController::on<LaptopScene2>("LaptopScene2");
 }
@@ -66,7 +62,7 @@ Sequence LaptopScene2::ScerwBtnShow() {
 
 void LaptopScene2::scew_DriverButton() {
   ScrewButton->setActive(false);
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   tweens()
       .move(named("ScrerwDriver"), {-5.19f, -1.12f, 0}, 1)
       .ease(Ease::OutElastic, 0.5f, 0.5f)
@@ -228,7 +224,7 @@ void DragRotation::onDrag() {
     Vec3 s = bar.localScale();
     if (s.x <= 1) {
       bar.setLocalScale({s.x + 0.01f, 1, 1});
-      sound().PlayEffectDrag(sound().ScrewSound);
+      sounds().PlayEffectDrag(sounds().ScrewSound);
     } else {
       setColor(*object().children()[0], {1, 1, 1, 0});
       object().setLocalEulerAngles({0, 0, 0});

@@ -1,6 +1,7 @@
 #include "stage/stage_controller.h"
 
 #include <cstdio>
+#include <typeindex>
 #include <typeinfo>
 
 #include "audio/sound_manager.h"
@@ -20,10 +21,6 @@ namespace gc {
 
 namespace {
 
-SoundManager& sound() {
-  return *SoundManager::instance.value.operator->();
-}
-
 [[noreturn]] void missingObject(std::string_view name) {
   throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() +
                        "\" has no active object \"" + std::string(name) +
@@ -38,6 +35,10 @@ Colored* coloredPart(SceneObject& o) {
 }
 
 }  // namespace
+
+SoundManager& sounds() {
+  return *SoundManager::instance.value.operator->();
+}
 
 SceneObject& named(std::string_view name) {
   SceneObject* o = Engine::current().find(name);
@@ -60,9 +61,10 @@ Color colorOf(SceneObject& o) {
   return part ? part->color() : Color{};
 }
 
-void StageController::missingController(SceneObject& o, const char* type) {
+void StageController::missingController(SceneObject& o, const std::type_info& type) {
+  const TypeInfo* info = types().find(std::type_index(type));
   throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() + "\": object \"" + o.path() +
-                       "\" has no stage controller of type " + type);
+                       "\" has no " + (info ? info->name : std::string(type.name())));
 }
 
 void StageController::onStart() {
@@ -90,13 +92,13 @@ void StageController::hideArrow() {
 void StageController::taskCelebration() {
   Random& random = Engine::current().random;
   if (auto* burst = named("TaskP", random.range(1, 15)).get<ParticleSystem>()) burst->play();
-  SoundManager& s = sound();
+  SoundManager& s = sounds();
   s.PlayEffect(s.TaskSound[size_t(random.range(1, int(s.TaskSound.size())))]);
 }
 
 void StageController::finalCelebration() {
   taskCelebration();
-  SoundManager& s = sound();
+  SoundManager& s = sounds();
   s.PlayEffect(s.FrontSound[size_t(Engine::current().random.range(1, int(s.FrontSound.size())))]);
 }
 
@@ -110,25 +112,25 @@ float StageController::fill() {
 }
 
 void StageController::NextScene(const std::string& NextSceneName) {
-  sound().PlayEffect(sound().ClickSound);
+  sounds().PlayEffect(sounds().ClickSound);
   LoadingScene::SceneName = NextSceneName;
   Engine::current().loadScene("LoadingScene");
 }
 
 void StageController::HomeBtn() {
   Engine::current().time.timeScale = 1;
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   Engine::current().loadScene("MainMenu");
 }
 
 void StageController::ReplayBtn() {
   Engine::current().time.timeScale = 1;
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   Engine::current().loadScene("SelectionScene");
 }
 
 void StageController::RateBtnPress() {
-  sound().PlayEffect(sound().buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
   device().openLink("market://details?id=" + std::string(appId()));
 }
 

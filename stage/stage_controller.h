@@ -23,12 +23,18 @@
 
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/types.h"
 
 namespace gc {
+
+class SoundManager;
+
+// The game's sound manager (the program creates it before the first scene).
+SoundManager& sounds();
 
 // The active object of that name; a missing one is a scene-data error (SceneDataError).
 SceneObject& named(std::string_view name);
@@ -53,7 +59,7 @@ class StageController : public Behaviour {
   static T& on(std::string_view objectName) {
     SceneObject& o = named(objectName);
     T* controller = o.get<T>();
-    if (!controller) missingController(o, typeid(T).name());
+    if (!controller) missingController(o, typeid(T));
     return *controller;
   }
 
@@ -81,7 +87,7 @@ class StageController : public Behaviour {
   static float fill();
 
  private:
-  [[noreturn]] static void missingController(SceneObject& o, const char* type);
+  [[noreturn]] static void missingController(SceneObject& o, const std::type_info& type);
 };
 
 // The hint arrow's bob: down by 0.2 and back, 0.5 s each way, from where the arrow is

@@ -14,7 +14,11 @@
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/web_backend.h"
+#else
 #include "platform/backends/sdl/sdl_backend.h"
+#endif
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
@@ -57,8 +61,13 @@ std::string defaultDataDir() {
   return GC_SOURCE_DIR;
 }
 
-// The backend of this run: the desktop window (or its offscreen twin), else headless.
+// The backend of this run: the desktop window (or its offscreen twin), else headless; in
+// the browser, the page.
 std::unique_ptr<Backend> createBackend(const Options& o) {
+#ifdef __EMSCRIPTEN__
+  // The page, even for --headless (scenario runs): those keep the headless rules of time.
+  return std::make_unique<WebBackend>(!o.headless);
+#else
   if (o.offscreen) return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, false, true});
   if (!o.headless && !o.demo) {
     if (SdlWindow::displayAvailable())
@@ -66,6 +75,7 @@ std::unique_ptr<Backend> createBackend(const Options& o) {
     warn("no display to open a window on: running headless (Ctrl-C ends the run)");
   }
   return std::make_unique<HeadlessBackend>();
+#endif
 }
 
 // One play: an engine from its start to its end.
@@ -121,10 +131,10 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
   return kExitOk;
 }
 
-// The frame loop. Returns an exit status.
+// The frame loop, driven by the backend. Returns an exit status.
 int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
   auto last = std::chrono::steady_clock::now();
-  for (;;) {
+  return backend.runFrames([&]() -> std::optional<int> {
     if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
     if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
     backend.pollEvents(engine);
@@ -149,7 +159,8 @@ int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Op
     }
     backend.present(engine);
     if (engine.quitRequested() || backend.wantsQuit() || g_stopRequested) return kExitOk;
-  }
+    return std::nullopt;
+  });
 }
 
 int play(Play& p) {

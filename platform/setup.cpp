@@ -1,5 +1,9 @@
 #include "platform/setup.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/browser.h"
+#endif
+
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -23,6 +27,10 @@ namespace {
 
 std::unique_ptr<SettingsStore> settingsStore(const EngineOptions& options) {
   if (options.memoryPrefs) return nullptr;
+#ifdef __EMSCRIPTEN__
+  // The browser keeps them in its local storage, unless a folder was asked for.
+  if (options.prefsDir.empty()) return std::make_unique<LocalStorageSettingsStore>();
+#endif
   std::string folder = options.prefsDir.empty() ? userDataFolder() : options.prefsDir;
   if (folder.empty()) {
     warn("no home folder (HOME is not set); settings are kept in memory until the game closes");

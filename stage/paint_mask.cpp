@@ -330,6 +330,7 @@ void PaintMask::forEachCovered(int x, int y, Rule rule) {
 }
 
 void PaintMask::stamp(int x, int y, uint8_t paintAlpha) {
+  listenerName_ = {};
   if (useAdditiveColors) {
     float t = alphaLerpVal_;
     forEachCovered(x, y,
@@ -398,15 +399,20 @@ void PaintMask::countPainted() {
   notify(kPaintingController, &PaintProgressListener::PaintCheking);
 }
 
+// The controller is found by name at the first counted pixel of a stamp and called for
+// each; objects go only at the end of a frame, so it stays valid for the stamp.
 void PaintMask::notify(std::string_view controllerObject, void (PaintProgressListener::*check)()) {
-  SceneObject* o = Engine::current().find(controllerObject);
-  if (auto* listener = o ? o->get<PaintProgressListener>() : nullptr) {
-    (listener->*check)();
-  } else if (!warnedNoController_) {
-    warnedNoController_ = true;
-    warn("PaintMask on \"" + object().path() + "\": no stage controller on \"" +
-         std::string(controllerObject) + "\" to hear of the counted pixels");
+  if (listenerName_ != controllerObject) {
+    listenerName_ = controllerObject;
+    SceneObject* o = Engine::current().find(controllerObject);
+    listener_ = o ? o->get<PaintProgressListener>() : nullptr;
+    if (!listener_ && !warnedNoController_) {
+      warnedNoController_ = true;
+      warn("PaintMask on \"" + object().path() + "\": no stage controller on \"" +
+           std::string(controllerObject) + "\" to hear of the counted pixels");
+    }
   }
+  if (listener_) (listener_->*check)();
 }
 
 // ---- uploads ----
@@ -471,35 +477,6 @@ void PaintMask::setFilterModeName(std::string name) {
     throw FieldError("expected \"nearest\" or \"linear\"");
 }
 
-namespace {
-
-constexpr const char* kDrawModeNames[] = {"Default", "CustomBrush", "FloodFill",
-                                          "Pattern", "ShapeLines",  "Eraser"};
-constexpr const char* kEraserModeNames[] = {"Default", "BackgroundColor"};
-
-template <class Enum, size_t N>
-void readEnum(const nlohmann::json& j, Enum& v, const char* const (&names)[N]) {
-  std::string known;
-  for (size_t i = 0; i < N; ++i)
-    known += std::string(i ? ", " : "") + names[i] + " (" + std::to_string(i) + ")";
-  if (j.is_number_integer()) {
-    auto n = j.get<int64_t>();
-    if (n < 0 || n >= int64_t(N)) throw FieldError("expected one of " + known);
-    v = Enum(n);
-    return;
-  }
-  if (j.is_string()) {
-    for (size_t i = 0; i < N; ++i)
-      if (j.get<std::string>() == names[i]) {
-        v = Enum(i);
-        return;
-      }
-  }
-  throw FieldError("expected one of " + known);
-}
-
-}  // namespace
-
 void FieldCodec<Rgba8>::read(const nlohmann::json& j, Rgba8& v, LoadContext&) {
   Color c = parseColor(j);
   auto byte = [](float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
@@ -512,26 +489,9 @@ nlohmann::json FieldCodec<Rgba8>::write(Rgba8 v) {
   return text;
 }
 
-void FieldCodec<PaintMask::DrawMode>::read(const nlohmann::json& j, PaintMask::DrawMode& v, LoadContext&) {
-  readEnum(j, v, kDrawModeNames);
-}
-
-nlohmann::json FieldCodec<PaintMask::DrawMode>::write(PaintMask::DrawMode v) {
-  return kDrawModeNames[size_t(v)];
-}
-
-void FieldCodec<PaintMask::EraserMode>::read(const nlohmann::json& j, PaintMask::EraserMode& v,
-                                             LoadContext&) {
-  readEnum(j, v, kEraserModeNames);
-}
-
-nlohmann::json FieldCodec<PaintMask::EraserMode>::write(PaintMask::EraserMode v) {
-  return kEraserModeNames[size_t(v)];
-}
-
 void validatePaintMask(PaintMask& m) {
   if (m.drawMode != PaintMask::DrawMode::Default && m.drawMode != PaintMask::DrawMode::Eraser)
-    throw FieldError(std::string("drawMode \"") + kDrawModeNames[size_t(m.drawMode)] +
+    throw FieldError(std::string("drawMode \"") + EnumNames<PaintMask::DrawMode>::values[size_t(m.drawMode)] +
                      "\" is not provided: a PaintMask stamps its circle in \"Default\" or erases with it in "
                      "\"Eraser\" (eraserMode \"BackgroundColor\")");
   if (m.eraserMode == PaintMask::EraserMode::Default)

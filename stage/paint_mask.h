@@ -22,7 +22,8 @@
 //     alpha of the original picture (`clearPixels`), so it may count again;
 //   - `useAdditiveColors`: the alpha moves towards the paint alpha; nothing is counted.
 // Counting goes through stage/progress_counters.h: a wiped pixel counts only in the scenes
-// "LaptopScene1" and "MobileProcessScene1", a painted one in any scene.
+// "LaptopScene1" and "MobileProcessScene1", a painted one in any scene. The controller is
+// found by name at a stamp's first counted pixel and called for every one.
 //
 // Changed rows are copied to the canvas texture once per frame (or every
 // `textureUpdateSpeed` seconds without `realTimeTexUpdate`); the texture's dirty rows are
@@ -190,6 +191,8 @@ class PaintMask : public Behaviour {
   bool wentOutside_ = false;
   std::array<Vec2, kMaxTouches> pixelUVs_{}, pixelUVOlds_{};
   bool uiHidden_ = false;
+  std::string_view listenerName_;  // the controller found for the stamp being made
+  PaintProgressListener* listener_ = nullptr;
   bool warnedNoController_ = false;
 
   // Undo: a ring of canvas copies, the newest at undoNewest_.
@@ -206,17 +209,14 @@ struct FieldCodec<Rgba8> {
   static void read(const nlohmann::json& j, Rgba8& v, LoadContext& ctx);
   static nlohmann::json write(Rgba8 v);
 };
-// By name ("Default", "Eraser" ...) or by number (0 to 5).
 template <>
-struct FieldCodec<PaintMask::DrawMode> {
-  static void read(const nlohmann::json& j, PaintMask::DrawMode& v, LoadContext& ctx);
-  static nlohmann::json write(PaintMask::DrawMode v);
+struct EnumNames<PaintMask::DrawMode> {
+  static constexpr const char* values[] = {"Default", "CustomBrush", "FloodFill",
+                                           "Pattern", "ShapeLines",  "Eraser"};
 };
-// "Default" (0) or "BackgroundColor" (1).
 template <>
-struct FieldCodec<PaintMask::EraserMode> {
-  static void read(const nlohmann::json& j, PaintMask::EraserMode& v, LoadContext& ctx);
-  static nlohmann::json write(PaintMask::EraserMode v);
+struct EnumNames<PaintMask::EraserMode> {
+  static constexpr const char* values[] = {"Default", "BackgroundColor"};
 };
 
 }  // namespace gc

@@ -10,6 +10,8 @@
 // Audio devices, storage and links are services of their own, not part of this list.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -40,6 +42,13 @@ class Backend {
   // Writes the last presented frame to a PNG file. Returns false with a message when it
   // cannot (a backend with no renderer).
   virtual bool screenshot(const std::string& file, std::string& error) = 0;
+  // Runs frames until one returns an exit status, and returns that status: a plain loop
+  // here. The browser's backend instead runs one frame per animation frame and never
+  // returns (the caller's stack frame stays in place; the end is reported to the page).
+  virtual int runFrames(const std::function<std::optional<int>()>& frame) {
+    for (;;)
+      if (std::optional<int> status = frame()) return *status;
+  }
 };
 
 }  // namespace gc

@@ -94,7 +94,7 @@ class Input : public Service {
   bool rawKeys_[128] = {};
   // this frame
   Vec2 pointer_, lastPointer_;
-  bool held_ = false, wasHeld_ = false, back_ = false, wasBack_ = false, touchActive_ = false;
+  bool held_ = false, wasHeld_ = false, back_ = false, wasBack_ = false;
   bool keys_[128] = {}, lastKeys_[128] = {};
   std::vector<Touch> touches_;
   std::vector<Vec2> lastExtra_;

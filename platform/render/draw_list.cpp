@@ -154,7 +154,7 @@ void DrawList::emitHouseAds(const Ads& ads, const Engine& engine, const Camera& 
   const std::string& scene = engine.activeSceneName();
   bool onPhone = scene.rfind("Mobile", 0) == 0;
   Resources* res = engine.findService<Resources>();
-  const Sprite* picture = res ? res->findSprite(onPhone ? "ads/laptop" : "ads/phone") : nullptr;
+  const Sprite* picture = res ? res->findSprite(onPhone ? "shell/big_laptop" : "shell/big_phone") : nullptr;
   float w = float(camera.screenWidth()), h = float(camera.screenHeight());
   auto rect = [&](const Texture* tex, float x0, float y0, float x1, float y1, const float uv[4],
                   uint32_t color) {

@@ -1,15 +1,19 @@
 #include "platform/services/device.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/browser.h"
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+extern char** environ;
+#endif
+
 #include <cstring>
 
 #include <nlohmann/json.hpp>
-
-extern char** environ;
 
 namespace gc {
 
@@ -87,6 +91,11 @@ bool Device::openLink(std::string_view address) {
 }
 
 void Device::spawnOpener(const std::string& address) {
+#ifdef __EMSCRIPTEN__
+  // In the browser a link opens in a new tab, and the game's own tab stays.
+  openInNewTab(address);
+  diag("link opened in a new tab: " + address);
+#else
   // The address is one argument of its own: nothing in it is interpreted.
   std::string program = options_.opener;
   char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
@@ -98,10 +107,13 @@ void Device::spawnOpener(const std::string& address) {
   }
   diag("link opened: " + address);
   openers_.push_back(int(pid));
+#endif
 }
 
 void Device::reapOpeners() {
+#ifndef __EMSCRIPTEN__
   std::erase_if(openers_, [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+#endif
 }
 
 void Device::onPhase(Phase phase) {
@@ -110,6 +122,9 @@ void Device::onPhase(Phase phase) {
 
 bool Device::networkReachable() const {
   if (options_.offline) return false;
+#ifdef __EMSCRIPTEN__
+  return browserOnline();
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return false;
   bool found = false;
@@ -120,6 +135,7 @@ bool Device::networkReachable() const {
   }
   freeifaddrs(list);
   return found;
+#endif
 }
 
 void Device::dump(nlohmann::json& root) const {

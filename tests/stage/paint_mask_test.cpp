@@ -644,7 +644,7 @@ TEST(PaintMask, SceneFilesSetEverySettingAndRejectWhatIsNotProvided) {
   TempScenes files;
   SceneLibrary lib(files.folder());
   files.write("Good", R"("enabled": false, "paintLayerMask": 256, "paintColor": "#00000000", "brushSize": 12,
-      "drawMode": "Eraser", "eraserMode": 1, "clearColor": [1, 1, 1, 0.5], "filterMode": "nearest",
+      "drawMode": "Eraser", "eraserMode": "BackgroundColor", "clearColor": [1, 1, 1, 0.5], "filterMode": "nearest",
       "canvasSizeAdjust": [2, 3], "hideUIWhilePainting": true, "userInterface": "@Panel", "undoEnabled": true,
       "maxUndoBuffers": 4)");
   std::unique_ptr<Scene> good = lib.load("Good");
@@ -673,18 +673,16 @@ TEST(PaintMask, SceneFilesSetEverySettingAndRejectWhatIsNotProvided) {
       {R"("drawMode": "FloodFill")",
        "component \"PaintMask\": drawMode \"FloodFill\" is not provided: a PaintMask stamps its circle in "
        "\"Default\" or erases with it in \"Eraser\" (eraserMode \"BackgroundColor\")"},
-      {R"("drawMode": 1)",
+      {R"("drawMode": "CustomBrush")",
        "component \"PaintMask\": drawMode \"CustomBrush\" is not provided: a PaintMask stamps its circle in "
        "\"Default\" or erases with it in \"Eraser\" (eraserMode \"BackgroundColor\")"},
       {R"("drawMode": "Eraser", "eraserMode": "Default")",
        "component \"PaintMask\": eraserMode \"Default\" (erasing with an image) is not provided: use "
        "\"BackgroundColor\", which erases with clearColor"},
       {R"("drawMode": "Brush")",
-       "field \"drawMode\": expected one of Default (0), CustomBrush (1), FloodFill (2), "
-       "Pattern (3), ShapeLines (4), Eraser (5)"},
-      {R"("drawMode": 6)",
-       "field \"drawMode\": expected one of Default (0), CustomBrush (1), FloodFill (2), "
-       "Pattern (3), ShapeLines (4), Eraser (5)"},
+       "field \"drawMode\": expected \"Default\", \"CustomBrush\", \"FloodFill\", \"Pattern\", "
+       "\"ShapeLines\" or "
+       "\"Eraser\""},
       {R"("useLockArea": true)", "component \"PaintMask\": useLockArea: lock areas are not provided"},
       {R"("targetTexture": "_BumpMap")",
        "component \"PaintMask\": targetTexture \"_BumpMap\": only \"_MainTex\" (the sprite) can be painted"},

@@ -1,0 +1,49 @@
+# The browser build (Emscripten): what differs from the native one, in one place.
+#
+# Included by the top-level CMakeLists.txt when the toolchain is Emscripten (the `web`
+# preset). The web build makes only the game: no tests, no benchmarks, no SDL. Debian's
+# header-only libraries are reached through folders made here that hold nothing but a
+# link to the one library, so that /usr/include itself (the host's C library) never
+# lands on Emscripten's include path.
+
+set(GC_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+set(GC_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+
+# A folder holding only <name> -> /usr/include/<name>.
+function(gc_host_header_folder target name)
+  set(folder ${PROJECT_BINARY_DIR}/host-headers/${name})
+  if(NOT EXISTS /usr/include/${name})
+    message(FATAL_ERROR "/usr/include/${name} is missing: run script/bootstrap")
+  endif()
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK /usr/include/${name} ${folder}/${name} SYMBOLIC)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${folder})
+endfunction()
+
+gc_host_header_folder(gc_nlohmann_json nlohmann)
+add_library(nlohmann_json::nlohmann_json ALIAS gc_nlohmann_json)
+gc_host_header_folder(gc_stb_headers stb)
+# Some sources name stb's headers bare (<stb_vorbis.h>); that folder holds nothing else.
+target_include_directories(gc_stb_headers SYSTEM INTERFACE /usr/include/stb)
+
+# Exceptions carry the scene loader's and the scenario reader's messages, so they stay on
+# (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
+# events, a heap that grows, the small allocator; no Node or worker support code, no
+# setjmp, no WebGL extensions turned on unasked (the renderer needs none).
+set(GC_WEB_LINK_OPTIONS
+    -sENVIRONMENT=web
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sMALLOC=emmalloc
+    -sTEXTDECODER=2
+    -sFORCE_FILESYSTEM=1
+    -sSUPPORT_LONGJMP=0
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
+    -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
+    -lopenal -lGL -lhtml5)

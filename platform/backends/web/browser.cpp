@@ -1,0 +1,104 @@
+#include "platform/backends/web/browser.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+namespace gc {
+
+namespace {
+
+// Local storage can be missing or refuse (private modes, a full quota, storage turned
+// off): each call answers with a status rather than throwing into the game.
+// Returns a malloc'ed copy of the item, or null when there is none; *status: 0 none,
+// 1 text, -1 storage unreadable.
+EM_JS(char*, gc_storage_get, (const char* key, int* status), {
+  var value = null;
+  try {
+    value = window.localStorage.getItem(UTF8ToString(key));
+  } catch (e) {
+    HEAP32[status >> 2] = -1;
+    return 0;
+  }
+  if (value == null) {
+    HEAP32[status >> 2] = 0;
+    return 0;
+  }
+  HEAP32[status >> 2] = 1;
+  var size = lengthBytesUTF8(value) + 1;
+  var p = _malloc(size);
+  stringToUTF8(value, p, size);
+  return p;
+});
+
+// Returns 1 when stored, else 0.
+EM_JS(int, gc_storage_set, (const char* key, const char* value), {
+  try {
+    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, gc_storage_remove, (const char* key), {
+  try {
+    window.localStorage.removeItem(UTF8ToString(key));
+  } catch (e) {
+  }
+});
+
+EM_JS(void, gc_open_tab, (const char* address),
+      { window.open(UTF8ToString(address), '_blank', 'noopener,noreferrer'); });
+
+EM_JS(int, gc_online, (), { return navigator.onLine ? 1 : 0; });
+
+}  // namespace
+
+void openInNewTab(const std::string& address) {
+  gc_open_tab(address.c_str());
+}
+
+bool browserOnline() {
+  return gc_online() != 0;
+}
+
+SettingsStore::Loaded LocalStorageSettingsStore::load() {
+  int status = 0;
+  char* text = gc_storage_get(kItem, &status);
+  Loaded loaded;
+  if (status < 0) {
+    loaded.status = Loaded::Status::Unreadable;
+    loaded.error = "the browser's local storage cannot be read";
+  } else if (status > 0) {
+    loaded.status = Loaded::Status::Text;
+    loaded.text = text;
+  }
+  std::free(text);
+  return loaded;
+}
+
+bool LocalStorageSettingsStore::save(const std::string& text, std::string& error) {
+  if (gc_storage_set(kItem, text.c_str())) return true;
+  error = "the browser refused to store it (storage turned off or full)";
+  return false;
+}
+
+std::string LocalStorageSettingsStore::where() const {
+  return std::string("the browser's local storage (") + kItem + ")";
+}
+
+std::string LocalStorageSettingsStore::setAside(std::string& error) {
+  int status = 0;
+  char* text = gc_storage_get(kItem, &status);
+  bool moved = status > 0 && gc_storage_set(kSetAsideItem, text);
+  std::free(text);
+  if (!moved) {
+    error = "the browser's local storage cannot be written";
+    return "";
+  }
+  gc_storage_remove(kItem);
+  return std::string("the browser's local storage (") + kSetAsideItem + ")";
+}
+
+}  // namespace gc

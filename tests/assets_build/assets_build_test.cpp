@@ -1,0 +1,319 @@
+// The asset build's output, checked against its sources: the sprite index against the
+// SVG files, the sheets against the rasterised art, the sounds against their recipes and
+// the game's sound levels, the font. The packer is also run on a few made-up sprites to
+// check what the game's art may not show yet: pivots, art spread over several sheets,
+// stale sheets, bad input.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+// Debian's libstb holds the compiled decoder; the header is then only declarations.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kData = GC_DATA_DIR;
+const fs::path kArt = fs::path(GC_SOURCE_DIR) / "assets" / "art";
+const fs::path kDrawn = GC_DRAWN_ART_DIR;  // the build's PNG of each SVG, before packing
+const fs::path kRecipes = fs::path(GC_SOURCE_DIR) / "assets" / "audio";
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+json readIndex() {
+  fs::path file = kData / "sprites" / "sprites.json";
+  EXPECT_TRUE(fs::exists(file)) << file;
+  return json::parse(readFile(file));  // throws, and fails the test, if it is not JSON
+}
+
+struct SvgSize {
+  double w = 0, h = 0;
+  double pivot[2] = {0.5, 0.5};
+};
+
+// The root element's width, height and data-pivot (a plain reading: the art's
+// files are simple, and the packer's own reading is what is under test).
+SvgSize readSvg(const fs::path& file) {
+  std::string text = readFile(file);
+  size_t start = text.find("<svg ");
+  SvgSize s;
+  if (start == std::string::npos) {
+    ADD_FAILURE() << file << ": no <svg> element";
+    return s;
+  }
+  std::string tag = text.substr(start, text.find('>', start) - start);
+  auto attribute = [&](const std::string& name) {
+    size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::string();
+    at += name.size() + 3;
+    return tag.substr(at, tag.find('"', at) - at);
+  };
+  s.w = std::atof(attribute("width").c_str());
+  s.h = std::atof(attribute("height").c_str());
+  EXPECT_GT(s.w, 0) << file << ": the root element needs a width in pixels";
+  EXPECT_GT(s.h, 0) << file << ": the root element needs a height in pixels";
+  std::istringstream(attribute("data-pivot")) >> s.pivot[0] >> s.pivot[1];
+  return s;
+}
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
+};
+
+Image loadImage(const fs::path& file) {
+  Image img;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &img.w, &img.h, &channels, 4);
+  if (!data) {
+    ADD_FAILURE() << file << ": " << stbi_failure_reason();
+    return img;
+  }
+  img.rgba.assign(data, data + size_t(img.w) * img.h * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+// How far apart two pixels look once drawn: alpha and the colour weighted by it, so
+// that the colour of invisible pixels does not count.
+int difference(const unsigned char* a, const unsigned char* b) {
+  int d = std::abs(a[3] - b[3]);
+  for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a[c] * a[3] - b[c] * b[3]) / 255);
+  return d;
+}
+
+TEST(AssetsBuild, IndexListsEveryArtFileAtTwiceItsSize) {
+  json index = readIndex();
+  EXPECT_EQ(index.at("pixelsPerUnit"), 200);
+  const json& sprites = index.at("sprites");
+  std::set<std::string> fromArt;
+  for (auto& entry : fs::recursive_directory_iterator(kArt)) {
+    if (entry.path().extension() != ".svg") continue;
+    std::string path = fs::relative(entry.path(), kArt).replace_extension().generic_string();
+    fromArt.insert(path);
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(sprites.contains(path));
+    SvgSize svg = readSvg(entry.path());
+    const json& e = sprites[path];
+    EXPECT_EQ(e.at("w"), std::lround(2 * svg.w));
+    EXPECT_EQ(e.at("h"), std::lround(2 * svg.h));
+    EXPECT_EQ(e.at("pivot"), json({svg.pivot[0], svg.pivot[1]}));
+  }
+  EXPECT_GT(fromArt.size(), 20u);
+  for (auto& [path, e] : sprites.items()) EXPECT_TRUE(fromArt.count(path)) << path << " has no SVG file";
+}
+
+TEST(AssetsBuild, SheetsHoldTheDrawnArtWithExtrudedEdges) {
+  json index = readIndex();
+  std::vector<Image> sheets;
+  for (auto& name : index.at("sheets"))
+    sheets.push_back(loadImage(kData / "sprites" / name.get<std::string>()));
+  struct Box {
+    int sheet, x0, y0, x1, y1;
+    std::string path;
+  };
+  std::vector<Box> boxes;
+  const int pad = 2;
+  for (auto& [path, e] : index.at("sprites").items()) {
+    SCOPED_TRACE(path);
+    int s = e.at("sheet"), x = e.at("x"), y = e.at("y"), w = e.at("w"), h = e.at("h");
+    ASSERT_TRUE(s >= 0 && s < int(sheets.size()));
+    const Image& sheet = sheets[size_t(s)];
+    ASSERT_TRUE(x >= pad && y >= pad && x + w + pad <= sheet.w && y + h + pad <= sheet.h)
+        << "the sprite and its padding should lie inside its " << sheet.w << " x " << sheet.h << " sheet";
+    for (const Box& b : boxes)
+      EXPECT_FALSE(b.sheet == s && x - pad < b.x1 && b.x0 < x + w + pad && y - pad < b.y1 &&
+                   b.y0 < y + h + pad)
+          << "overlaps " << b.path;
+    boxes.push_back({s, x - pad, y - pad, x + w + pad, y + h + pad, path});
+
+    // Inside and in the padding ring, the sheet shows the drawn art (the ring repeats
+    // its edge). 8-bit sheets approximate the colours, so the mean difference counts.
+    Image drawn = loadImage(kDrawn / (path + ".png"));
+    ASSERT_EQ(drawn.w, w);
+    ASSERT_EQ(drawn.h, h);
+    long inside = 0, ring = 0, ringPixels = 0;
+    int worst = 0;
+    for (int j = -pad; j < h + pad; ++j) {
+      for (int i = -pad; i < w + pad; ++i) {
+        int d =
+            difference(sheet.at(x + i, y + j), drawn.at(std::clamp(i, 0, w - 1), std::clamp(j, 0, h - 1)));
+        bool inRing = i < 0 || j < 0 || i >= w || j >= h;
+        (inRing ? ring : inside) += d;
+        ringPixels += inRing;
+        worst = std::max(worst, d);
+      }
+    }
+    EXPECT_LE(double(inside) / (w * h), 1.0);
+    EXPECT_LE(double(ring) / ringPixels, 1.0);
+    EXPECT_LE(worst, 48);
+  }
+}
+
+TEST(AssetsBuild, EveryRecipeMadeAMonoSoundAtTheGameLevel) {
+  int recipes = 0;
+  for (auto& entry : fs::directory_iterator(kRecipes)) {
+    if (entry.path().extension() != ".sh") continue;
+    ++recipes;
+    std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    fs::path ogg = kData / "audio" / (name + ".ogg");
+    int channels = 0, rate = 0;
+    short* samples = nullptr;
+    int frames = stb_vorbis_decode_filename(ogg.c_str(), &channels, &rate, &samples);
+    ASSERT_GT(frames, 0) << ogg << " is missing or not Ogg Vorbis";
+    int peak = 0;
+    for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    std::free(samples);
+    EXPECT_EQ(channels, 1);
+    EXPECT_TRUE(rate == 22050 || rate == 44100) << rate;
+    // Effects peak at about -6 dBFS; the music sits at about -12 so that effects stay clear.
+    double peakDb = 20 * std::log10(std::max(peak, 1) / 32768.0);
+    EXPECT_NEAR(peakDb, name == "music" ? -12 : -6, 1.0);
+  }
+  EXPECT_GE(recipes, 16);
+}
+
+TEST(AssetsBuild, FontIsCopiedWithItsLicence) {
+  std::string font = readFile(kData / "fonts" / "Comfortaa-Bold.ttf");
+  ASSERT_GE(font.size(), 4u);
+  EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << "not a TrueType font";
+  EXPECT_NE(readFile(kData / "fonts" / "Comfortaa-Bold-LICENSE.txt").find("SIL OPEN FONT LICENSE"),
+            std::string::npos);
+}
+
+// ---- The packer on made-up sprites, in a folder of the test's own.
+
+class Packer : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("gc_spritepack_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sheets");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A w x h sprite of one colour, and its SVG with the given root attributes.
+  std::string sprite(const std::string& name, int w, int h, const unsigned char rgba[4],
+                     const std::string& extra = "") {
+    std::vector<unsigned char> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = rgba[i % 4];
+    std::string png = (dir / (name + ".png")).string(), svg = (dir / (name + ".svg")).string();
+    stbi_write_png(png.c_str(), w, h, 4, px.data(), w * 4);
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w / 2 << "\" height=\""
+                       << h / 2 << "\"" << extra << "/>\n";
+    return name + "\t" + png + "\t" + svg + "\n";
+  }
+  // Runs spritepack; its messages land in `messages`.
+  int run(const std::string& args) {
+    std::string cmd =
+        std::string("'") + GC_SPRITEPACK + "' " + args + " 2> '" + (dir / "messages").string() + "'";
+    int status = std::system(cmd.c_str());
+    messages = readFile(dir / "messages");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int pack(const std::string& group, const std::string& list, int max) {
+    std::ofstream(dir / (group + ".list")) << list;
+    return run("pack --list '" + (dir / (group + ".list")).string() + "' --sheets '" +
+               (dir / "sheets").string() + "' --prefix " + group + " --out '" +
+               (dir / (group + ".json")).string() + "' --max " + std::to_string(max) + " --padding 2");
+  }
+  std::string messages;
+};
+
+const unsigned char kRed[4] = {255, 0, 0, 255}, kBlue[4] = {0, 0, 255, 255}, kClear[4] = {0, 0, 0, 0};
+
+TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
+  ASSERT_EQ(
+      pack("big", sprite("a", 100, 60, kRed) + sprite("b", 100, 60, kBlue) + sprite("c", 100, 60, kRed), 128),
+      0)
+      << messages;
+  ASSERT_EQ(pack("small", sprite("d", 20, 20, kBlue, " data-pivot=\"0.25 0\""), 128), 0) << messages;
+  std::ofstream(dir / "sheets" / "gone-0.png") << "a sheet of art that was removed";
+  ASSERT_EQ(run("index --out '" + (dir / "sheets" / "sprites.json").string() + "' --ppu 200 '" +
+                (dir / "big.json").string() + "' '" + (dir / "small.json").string() + "'"),
+            0)
+      << messages;
+
+  json index = json::parse(readFile(dir / "sheets" / "sprites.json"));
+  EXPECT_EQ(index["sheets"], json({"big-0.png", "big-1.png", "small-0.png"}));
+  EXPECT_FALSE(fs::exists(dir / "sheets" / "gone-0.png"));
+  std::map<int, int> perSheet;
+  for (auto& [path, e] : index["sprites"].items()) {
+    ++perSheet[e["sheet"]];
+    Image sheet = loadImage(dir / "sheets" / index["sheets"][e["sheet"].get<int>()].get<std::string>());
+    EXPECT_LE(sheet.w, 128);
+    EXPECT_LE(sheet.h, 128);
+    // The sprite and its padding are the sprite's colour.
+    const unsigned char* want = path == "b" || path == "d" ? kBlue : kRed;
+    int x = e["x"], y = e["y"], w = e["w"], h = e["h"];
+    for (auto [i, j] : {std::pair{x - 2, y - 2}, {x + w + 1, y + h + 1}, {x + w / 2, y + h / 2}})
+      EXPECT_EQ(difference(sheet.at(i, j), want), 0) << path << " at " << i << ", " << j;
+  }
+  EXPECT_EQ(perSheet, (std::map<int, int>{{0, 2}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(index["sprites"]["d"]["pivot"], json({0.25, 0}));
+  EXPECT_EQ(index["sprites"]["a"]["pivot"], json({0.5, 0.5}));
+}
+
+TEST_F(Packer, TransparentPixelsTakeTheirNeighboursColour) {
+  // Filtering at a sprite's edge blends with the transparent pixels beside it, so
+  // they must not be black.
+  std::string list = sprite("edge", 8, 8, kClear);
+  Image img = loadImage(dir / "edge.png");
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) std::copy_n(kRed, 4, &img.rgba[size_t(y * 8 + x) * 4]);
+  stbi_write_png((dir / "edge.png").c_str(), 8, 8, 4, img.rgba.data(), 32);
+  ASSERT_EQ(pack("g", list, 64), 0) << messages;
+  json part = json::parse(readFile(dir / "g.json"));
+  Image sheet = loadImage(dir / "sheets" / "g-0.png");
+  int x = part["sprites"]["edge"]["x"], y = part["sprites"]["edge"]["y"];
+  const unsigned char* beside = sheet.at(x + 4, y + 3);
+  EXPECT_EQ(beside[3], 0);
+  EXPECT_EQ(beside[0], 255);
+}
+
+TEST_F(Packer, RefusesBadArtNamingTheFile) {
+  struct Case {
+    std::string what, list, message;
+  } cases[] = {
+      {"a pivot that is not two numbers", sprite("p", 10, 10, kRed, " data-pivot=\"middle\""),
+       "p.svg: data-pivot"},
+      {"a pivot with three numbers", sprite("q", 10, 10, kRed, " data-pivot=\"0 1 2\""), "q.svg: data-pivot"},
+      {"art larger than a sheet", sprite("wide", 70, 10, kRed), "wide.svg: 70 x 10 px"},
+      {"a missing picture",
+       "gone\t" + (dir / "gone.png").string() + "\t" + (dir / "gone.svg").string() + "\n",
+       "gone.png: cannot read"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pack("bad", c.list, 64), 1);
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+  }
+}
+
+}  // namespace

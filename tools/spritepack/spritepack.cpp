@@ -1,0 +1,389 @@
+// spritepack: packs the rasterised art into sprite sheets and writes the sprite index.
+//
+// The asset build (assets/CMakeLists.txt) runs it in two steps:
+//
+//   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
+//                   [--max 2048] [--padding 2] [--quantise /usr/bin/pngquant]
+//     The list has one sprite a line: "<sprite path> TAB <png file> TAB <svg file>". The
+//     PNGs are packed into as few sheets as fit in max x max pixels (<prefix>-0.png,
+//     <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
+//     `padding` pixels of its own edge pixels around it, and its fully transparent pixels
+//     take the colour of their visible neighbours, so that filtering never pulls in a
+//     neighbour's or a black fringe. The pivot comes from a data-pivot="x y" attribute on
+//     the SVG's root element (0..1 from the bottom left; the centre if absent). With
+//     --quantise, every sheet is passed through that program (pngquant) to become an
+//     8-bit PNG; when it cannot keep the quality, the sheet stays 32-bit.
+//
+//   spritepack index --out <data>/sprites/sprites.json --ppu 200 ui.json fx.json ...
+//     joins the groups' parts into the one index the game reads:
+//       {"pixelsPerUnit": 200, "sheets": ["ui-0.png", ...],
+//        "sprites": {"ui/next": {"sheet": 0, "x": 2, "y": 2, "w": 300, "h": 300, "pivot": [0.5, 0.5]}}}
+//     x, y are the top-left corner of the sprite in the sheet (origin top left). PNG files
+//     in the index's folder that no group wrote any more are removed.
+//
+// It leaves out rotation, trimming of transparent borders (a sprite keeps its SVG's
+// size) and mipmaps (the renderer does not use them, so sheets need not be powers of two).
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <stb_rect_pack.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A mistake in the art or the build's call: the message says what and where.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  unsigned char* at(int x, int y) { return &rgba[(size_t(y) * w + x) * 4]; }
+};
+
+struct Sprite {
+  std::string path, png, svg;
+  Image image;
+  double pivot[2] = {0.5, 0.5};
+  int sheet = -1, x = 0, y = 0;  // the image's top-left corner in its sheet
+};
+
+std::string readFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure(file + ": cannot read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The root <svg> element's tag, without its angle brackets; "" if there is none.
+std::string rootTag(const std::string& text) {
+  for (size_t at = text.find("<svg"); at != std::string::npos; at = text.find("<svg", at + 1)) {
+    if (at + 4 < text.size() && !std::isspace((unsigned char)text[at + 4]) && text[at + 4] != '>') continue;
+    size_t end = text.find('>', at);
+    return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  }
+  return "";
+}
+
+// An attribute of a tag (name="value" or name='value'); "" if the tag has none.
+std::string attribute(const std::string& tag, const std::string& name) {
+  for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+    if (at == 0 || !std::isspace((unsigned char)tag[at - 1])) continue;
+    size_t p = tag.find_first_not_of(" \t\r\n", at + name.size());
+    if (p == std::string::npos || tag[p] != '=') continue;
+    p = tag.find_first_not_of(" \t\r\n", p + 1);
+    if (p == std::string::npos || (tag[p] != '"' && tag[p] != '\'')) continue;
+    size_t close = tag.find(tag[p], p + 1);
+    if (close != std::string::npos) return tag.substr(p + 1, close - p - 1);
+  }
+  return "";
+}
+
+// The pivot from the root element's data-pivot attribute, if it has one.
+void readPivot(Sprite& s) {
+  std::string tag = rootTag(readFile(s.svg));
+  if (tag.empty()) throw Failure(s.svg + ": no <svg> element");
+  std::string value = attribute(tag, "data-pivot");
+  if (value.empty()) return;
+  std::istringstream values(value);
+  double x, y;
+  std::string rest;
+  if (!(values >> x >> y) || (values >> rest) || !std::isfinite(x) || !std::isfinite(y))
+    throw Failure(s.svg + ": data-pivot should be two numbers \"x y\" (0..1 from the bottom left), not \"" +
+                  value + "\"");
+  s.pivot[0] = x;
+  s.pivot[1] = y;
+}
+
+Image loadPng(const std::string& file) {
+  Image img;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &img.w, &img.h, &channels, 4);
+  if (!data) throw Failure(file + ": cannot read the PNG (" + stbi_failure_reason() + ")");
+  img.rgba.assign(data, data + size_t(img.w) * img.h * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+// Gives fully transparent pixels the mean colour of their visible neighbours, a few
+// rings deep, so that linear filtering at an edge blends towards the edge's own colour.
+void bleedColour(Image& img, int rings) {
+  std::vector<char> known(size_t(img.w) * img.h);
+  for (size_t i = 0; i < known.size(); ++i) known[i] = img.rgba[i * 4 + 3] != 0;
+  for (int ring = 0; ring < rings; ++ring) {
+    std::vector<char> next = known;
+    for (int y = 0; y < img.h; ++y) {
+      for (int x = 0; x < img.w; ++x) {
+        if (known[size_t(y) * img.w + x]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h || !known[size_t(ny) * img.w + nx]) continue;
+            const unsigned char* p = img.at(nx, ny);
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+          }
+        }
+        if (n == 0) continue;
+        unsigned char* p = img.at(x, y);
+        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)(sum[c] / n);
+        next[size_t(y) * img.w + x] = 1;
+      }
+    }
+    known.swap(next);
+  }
+}
+
+// Packs as many of `items` (padded sizes) as fit in w x h; returns how many were placed.
+int packInto(std::vector<stbrp_rect>& items, int w, int h) {
+  std::vector<stbrp_node> nodes(w);
+  stbrp_context ctx;
+  stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+  stbrp_pack_rects(&ctx, items.data(), int(items.size()));
+  return int(std::count_if(items.begin(), items.end(), [](const stbrp_rect& r) { return r.was_packed; }));
+}
+
+// The smallest sheet (in steps of `step` pixels, up to max x max) that holds all of
+// `items`; the items are left placed in it. Of equal areas, the squarer one wins.
+void packSmallest(std::vector<stbrp_rect>& items, int max) {
+  const int step = 32;
+  int minW = 0, minH = 0;
+  long area = 0;
+  for (auto& r : items) {
+    minW = std::max(minW, int(r.w));
+    minH = std::max(minH, int(r.h));
+    area += long(r.w) * r.h;
+  }
+  int bestW = max, bestH = max;
+  long bestArea = long(max) * max;
+  for (int w = (minW + step - 1) / step * step; w <= max; w += step) {
+    // Placement does not depend on the height limit, so fitting is monotonic in h.
+    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = max / step;
+    if (lo > hi || packInto(items, w, hi * step) < int(items.size())) continue;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (packInto(items, w, mid * step) == int(items.size()))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    int h = lo * step;
+    long a = long(w) * h;
+    if (a < bestArea || (a == bestArea && std::abs(w - h) < std::abs(bestW - bestH))) {
+      bestW = w;
+      bestH = h;
+      bestArea = a;
+    }
+  }
+  packInto(items, bestW, bestH);
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Makes `file` an 8-bit PNG with `program` (pngquant), unless that would lose too much.
+void quantise(const std::string& program, const std::string& file) {
+  std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --strip --force --output " + quoted(file) +
+                    " -- " + quoted(file);
+  int status = std::system(cmd.c_str());
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (code == 99)
+    std::cerr << "spritepack: " << file << " stays 32-bit: 256 colours would spoil it\n";
+  else if (code != 0)
+    throw Failure(program + " failed on " + file + " (exit status " + std::to_string(code) + ")");
+}
+
+int packGroup(const std::map<std::string, std::string>& opt) {
+  const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
+  const int max = std::stoi(opt.count("--max") ? opt.at("--max") : "2048");
+  const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
+  const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
+
+  std::vector<Sprite> sprites;
+  std::istringstream list(readFile(listFile));
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty()) continue;
+    size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) throw Failure(listFile + ": expected \"path<TAB>png<TAB>svg\": " + line);
+    Sprite s;
+    s.path = line.substr(0, a);
+    s.png = line.substr(a + 1, b - a - 1);
+    s.svg = line.substr(b + 1);
+    s.image = loadPng(s.png);
+    readPivot(s);
+    if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
+      throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
+                    " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
+    bleedColour(s.image, pad + 2);
+    sprites.push_back(std::move(s));
+  }
+  std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
+
+  json out = {{"sheets", json::array()}, {"sprites", json::object()}};
+  std::vector<size_t> left(sprites.size());
+  for (size_t i = 0; i < left.size(); ++i) left[i] = i;
+  fs::create_directories(sheetDir);
+  for (int sheet = 0; !left.empty(); ++sheet) {
+    std::vector<stbrp_rect> items;
+    for (size_t i : left) {
+      stbrp_rect r{};
+      r.id = int(i);
+      r.w = stbrp_coord(sprites[i].image.w + 2 * pad);
+      r.h = stbrp_coord(sprites[i].image.h + 2 * pad);
+      items.push_back(r);
+    }
+    packInto(items, max, max);
+    std::vector<stbrp_rect> placed;
+    left.clear();
+    for (auto& r : items) {
+      if (r.was_packed)
+        placed.push_back(r);
+      else
+        left.push_back(size_t(r.id));
+    }
+    packSmallest(placed, max);
+    // A smaller set packs differently; what no longer fits waits for the next sheet.
+    std::erase_if(placed, [&](const stbrp_rect& r) {
+      if (!r.was_packed) left.push_back(size_t(r.id));
+      return !r.was_packed;
+    });
+    std::sort(left.begin(), left.end());
+    if (placed.empty())
+      throw Failure(listFile + ": the packer placed nothing on sheet " + std::to_string(sheet));
+
+    Image img;
+    for (auto& r : placed) {
+      img.w = std::max(img.w, int(r.x + r.w));
+      img.h = std::max(img.h, int(r.y + r.h));
+    }
+    img.w = (img.w + 3) / 4 * 4;
+    img.h = (img.h + 3) / 4 * 4;
+    img.rgba.assign(size_t(img.w) * img.h * 4, 0);
+    for (auto& r : placed) {
+      Sprite& s = sprites[size_t(r.id)];
+      s.sheet = sheet;
+      s.x = r.x + pad;
+      s.y = r.y + pad;
+      // The padding repeats the nearest edge pixel.
+      for (int y = -pad; y < s.image.h + pad; ++y) {
+        int sy = std::clamp(y, 0, s.image.h - 1);
+        for (int x = -pad; x < s.image.w + pad; ++x) {
+          int sx = std::clamp(x, 0, s.image.w - 1);
+          std::copy_n(s.image.at(sx, sy), 4, img.at(s.x + x, s.y + y));
+        }
+      }
+    }
+    std::string name = prefix + "-" + std::to_string(sheet) + ".png";
+    std::string file = (fs::path(sheetDir) / name).string();
+    stbi_write_png_compression_level = 9;
+    if (!stbi_write_png(file.c_str(), img.w, img.h, 4, img.rgba.data(), img.w * 4))
+      throw Failure(file + ": cannot write");
+    if (!quantiser.empty()) quantise(quantiser, file);
+    out["sheets"].push_back(name);
+  }
+  for (auto& s : sprites)
+    out["sprites"][s.path] = {{"sheet", s.sheet}, {"x", s.x},       {"y", s.y},
+                              {"w", s.image.w},   {"h", s.image.h}, {"pivot", {s.pivot[0], s.pivot[1]}}};
+  std::ofstream part(opt.at("--out"));
+  part << out.dump(1) << "\n";
+  if (!part) throw Failure(opt.at("--out") + ": cannot write");
+  return 0;
+}
+
+int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<std::string>& parts) {
+  const fs::path outFile = opt.at("--out");
+  json index = {
+      {"pixelsPerUnit", std::stoi(opt.at("--ppu"))}, {"sheets", json::array()}, {"sprites", json::object()}};
+  std::set<std::string> written;
+  for (auto& part : parts) {
+    json p;
+    try {
+      p = json::parse(readFile(part));
+    } catch (const json::exception& e) {
+      throw Failure(part + ": " + e.what());
+    }
+    int first = int(index["sheets"].size());
+    for (auto& sheet : p.at("sheets")) {
+      index["sheets"].push_back(sheet);
+      written.insert(sheet.get<std::string>());
+    }
+    for (auto& [path, e] : p.at("sprites").items()) {
+      if (index["sprites"].contains(path)) throw Failure(part + ": sprite \"" + path + "\" is packed twice");
+      e["sheet"] = e["sheet"].get<int>() + first;
+      index["sprites"][path] = e;
+    }
+  }
+  fs::create_directories(outFile.parent_path());
+  for (auto& entry : fs::directory_iterator(outFile.parent_path()))
+    if (entry.path().extension() == ".png" && !written.count(entry.path().filename().string()))
+      fs::remove(entry.path());
+  // One sprite a line: easy to read and to compare between builds.
+  std::ofstream out(outFile);
+  out << "{\"pixelsPerUnit\": " << index["pixelsPerUnit"].dump()
+      << ",\n \"sheets\": " << index["sheets"].dump() << ",\n \"sprites\": {";
+  const char* separator = "\n";
+  for (auto& [path, e] : index["sprites"].items()) {
+    out << separator << "  " << json(path).dump() << ": " << e.dump();
+    separator = ",\n";
+  }
+  out << "\n }\n}\n";
+  if (!out) throw Failure(outFile.string() + ": cannot write");
+  return 0;
+}
+
+int usage() {
+  std::cerr
+      << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N] [--padding N]"
+         " [--quantise PROGRAM]\n"
+         "       spritepack index --out FILE --ppu N PART.json...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string command = argv[1];
+  std::map<std::string, std::string> opt;
+  std::vector<std::string> rest;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--", 0) == 0 && i + 1 < argc)
+      opt[a] = argv[++i];
+    else
+      rest.push_back(a);
+  }
+  try {
+    if (command == "pack" && opt.count("--list") && opt.count("--sheets") && opt.count("--prefix") &&
+        opt.count("--out"))
+      return packGroup(opt);
+    if (command == "index" && opt.count("--out") && opt.count("--ppu")) return writeIndex(opt, rest);
+    return usage();
+  } catch (const std::exception& e) {
+    std::cerr << "spritepack: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Assembles the two sites of the web build from the page, the programs and the data.
+
+    assemble.py --page web/page --program build/web/program --data build/web/data \
+                --packager .../file_packager.py --rsvg rsvg-convert --version 0.1.0 \
+                --out build/web
+
+writes build/web/dist/ (the site people play, with gadget-clinic.js/.wasm) and
+build/web/dist-test/ (the same with the test build of the program). Each site gets the
+page, the manifest, the icons (rendered from icon.svg), the data package and the
+service worker, whose list of files and version are filled in here; every file that
+compresses well also gets a gzip-compressed copy NAME.gz for the server to send. Files
+are rewritten only when their content changes, and files no longer part of a site are
+removed, so the script can run at every build.
+"""
+
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "icon.svg"]
+ICON_SIZES = [180, 192, 512]
+COMPRESSED = (".html", ".js", ".wasm", ".data", ".webmanifest", ".svg", ".json")
+DATA_NAME = "gadget-clinic.data"
+DATA_LOADER = "gadget-clinic-data.js"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_if_changed(path, content):
+    if os.path.exists(path) and read(path) == content:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(content)
+    os.replace(tmp, path)
+
+
+def package_data(packager, data_dir):
+    """The data folder as Emscripten's preload package: (package bytes, loader script)."""
+    if not os.path.isdir(os.path.join(data_dir, "scenes")):
+        sys.exit(f"assemble: {data_dir} has no scenes/: the data was not built")
+    with tempfile.TemporaryDirectory() as tmp:
+        package = os.path.join(tmp, DATA_NAME)
+        loader = os.path.join(tmp, DATA_LOADER)
+        # Run from inside the package's folder: the loader names the package by the
+        # path it was given, and the page asks for it next to itself.
+        run = subprocess.run(
+            [sys.executable, packager, DATA_NAME, "--preload", f"{data_dir}@/data", "--no-node",
+             "--exclude", "*/.*", f"--js-output={loader}"],
+            cwd=tmp, capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.exit(f"assemble: packing {data_dir} failed:\n{run.stdout}{run.stderr}")
+        return read(package), read(loader)
+
+
+def render_icons(rsvg, svg, cache_dir):
+    os.makedirs(cache_dir, exist_ok=True)
+    icons = {}
+    for size in ICON_SIZES:
+        png = os.path.join(cache_dir, f"icon-{size}.png")
+        if not os.path.exists(png) or os.path.getmtime(png) < os.path.getmtime(svg):
+            subprocess.run([rsvg, "-w", str(size), "-h", str(size), svg, "-o", png], check=True)
+        icons[f"icon-{size}.png"] = read(png)
+    return icons
+
+
+def build_site(out, files, sw_template):
+    """files: name -> bytes. Adds sw.js and the .gz copies; removes what is not listed."""
+    os.makedirs(out, exist_ok=True)
+    listed = ["./"] + sorted(files)
+    version = hashlib.sha256(b"".join(hashlib.sha256(files[n]).digest() for n in sorted(files))).hexdigest()[:16]
+    sw = sw_template.replace("@VERSION@", version).replace("@FILES@", json.dumps(listed))
+    files = dict(files, **{"sw.js": sw.encode()})
+    keep = set()
+    for name, content in files.items():
+        write_if_changed(os.path.join(out, name), content)
+        keep.add(name)
+        if name.endswith(COMPRESSED):
+            packed = gzip.compress(content, compresslevel=9, mtime=0)
+            if len(packed) < 0.95 * len(content):
+                write_if_changed(os.path.join(out, name + ".gz"), packed)
+                keep.add(name + ".gz")
+    for name in os.listdir(out):
+        if name not in keep and os.path.isfile(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for arg in ("page", "program", "data", "packager", "rsvg", "version", "out"):
+        p.add_argument("--" + arg, required=True)
+    a = p.parse_args()
+
+    page = {name: read(os.path.join(a.page, name)) for name in PAGE_FILES}
+    page.update(render_icons(a.rsvg, os.path.join(a.page, "icon.svg"), os.path.join(a.out, "icons")))
+    package, loader = package_data(a.packager, a.data)
+    page[DATA_NAME] = package
+    page[DATA_LOADER] = loader
+    sw_template = read(os.path.join(a.page, "sw.js")).decode()
+
+    # The page always loads gadget-clinic.js; the program names its own .wasm file.
+    for site, program in (("dist", "gadget-clinic"), ("dist-test", "gadget-clinic-test")):
+        files = dict(page)
+        files["index.html"] = page["index.html"].replace(b"@WASM@", (program + ".wasm").encode())
+        files["gadget-clinic.js"] = read(os.path.join(a.program, program + ".js"))
+        files[program + ".wasm"] = read(os.path.join(a.program, program + ".wasm"))
+        build_site(os.path.join(a.out, site), files, sw_template)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,465 @@
+// The browser tests of the web build: the test site (build/web/dist-test) in Debian's
+// Chromium, driven by Playwright, as phones, tablets and a desktop see it.
+//
+//   node web/tests/run.mjs [--site build/web/dist-test] [--native build/release/gadget-clinic]
+//                          [--only WORDS]
+//
+// Each test gets a fresh browser context (no storage, no service worker) unless it says
+// otherwise. One line per test, then the figures measured, and last the summary line
+// "web: N passed, N failed" (skipped tests, which wait for parts of the game that are not
+// there yet, are named and counted apart). The exit status is 1 when a test failed.
+//
+// The scenario tests play each scenario of scenarios/demo.list in the page
+// (?scenario=NAME) and natively headless (--native), and compare the two state dumps.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { decodePng, launchBrowser, serve } from './browser.mjs';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf('--' + name);
+  return i >= 0 ? argv[i + 1] : fallback;
+};
+const repo = resolve(new URL('../..', import.meta.url).pathname);
+const site = resolve(option('site', join(repo, 'build/web/dist-test')));
+const native = resolve(option('native', join(repo, 'build/release/gadget-clinic')));
+const data = join(site, '..', 'data');  // the data the site was packed from
+const only = option('only', '');
+
+const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const PHONE_PORTRAIT = { ...PHONE, viewport: { width: 390, height: 844 } };
+const TABLET = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const DESKTOP = { viewport: { width: 1280, height: 720 } };
+// The native headless runs' screen, so that scenario runs see the same world.
+const REFERENCE = { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 };
+
+const hasScene = (name) => existsSync(join(data, 'scenes', name + '.json'));
+const firstScene = () => (hasScene('MainMenu') ? 'MainMenu' : 'Demo');
+
+class Skip extends Error {}
+const skip = (why) => {
+  throw new Skip(why);
+};
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+const figures = [];
+
+// ---- helpers ----
+
+let browser, server, base;
+
+// A page of the test site in a fresh context; console errors, page errors and the game's
+// "error:" lines are collected in page.problems.
+async function openGame(device, query = '', context = null) {
+  context ??= await browser.newContext(device);
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('console', (m) => {
+    const text = m.text();
+    if (m.type() === 'error' || /^(gc: )?error:/.test(text)) page.problems.push(`console ${m.type()}: ${text}`);
+  });
+  page.on('pageerror', (e) => page.problems.push('page error: ' + e.message));
+  await page.goto(base + query);
+  return page;
+}
+
+const waitFor = (page, fn, arg, timeout = 15000) => page.waitForFunction(fn, arg, { timeout, polling: 50 });
+const presented = (page, scene) => waitFor(page, (s) => window.gadget && s in window.gadget.presented, scene);
+const dump = (page) => page.evaluate(() => window.gadget.dump());
+const activeScene = (page, scene) => waitFor(page, (s) => window.gadget.dump().scene === s, scene);
+
+// The object whose button is bound to that operation (the scenes name their buttons as
+// they like; the operation is the game's).
+async function buttonFor(page, op) {
+  const d = await dump(page);
+  const o = d.objects.find((x) => x.activeInHierarchy && x.button && x.button.onClick.some((b) => b.includes(op)));
+  return o ? o.name : null;
+}
+
+async function touchTap(page, name) {
+  const at = await page.evaluate((n) => window.gadget.locate(n), name);
+  check(at, `no active object "${name}" to tap`);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// A real touch drag: touchstart, moves a frame apart, touchend, through the browser's
+// own input pipeline.
+async function touchDrag(page, from, to, steps = 12) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
+  for (let i = 1; i <= steps; ++i) {
+    await page.waitForTimeout(20);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i / steps) });
+  }
+  return async () => {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  };
+}
+
+// The desktop build's frame of a scene (offscreen, after half a second), as PNG bytes.
+function nativeScreenshot(scene, size) {
+  check(existsSync(native), `no native program at ${native} (build the release preset)`);
+  const dir = mkdtempSync(join(tmpdir(), 'gc-web-'));
+  try {
+    const shot = join(dir, 'shot.png'), script = join(dir, 'shot.txt');
+    writeFileSync(script, `await-scene ${scene}\nwait 0.5\nscreenshot ${shot}\n`);
+    execFileSync(native, ['--offscreen', '--data', data, '--scene', scene, '--scenario', script, '--seed', '1',
+                          '--prefs', dir, '--screen', `${size.width}x${size.height}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return readFileSync(shot);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The share of sampled pixels (every 8th row and column) that differ clearly.
+function compareFrames(a, b) {
+  check(a.width === b.width && a.height === b.height, `frames of ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  let samples = 0, differ = 0;
+  for (let y = 4; y < a.height; y += 8)
+    for (let x = 4; x < a.width; x += 8) {
+      const p = a.pixel(x, y), q = b.pixel(x, y);
+      ++samples;
+      if (Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) > 24) ++differ;
+    }
+  return differ / samples;
+}
+
+function noProblems(page) {
+  check(page.problems.length === 0, 'the page reported problems:\n    ' + page.problems.join('\n    '));
+}
+
+// ---- the page ----
+
+test('the page loads without console errors and draws the first scene', async () => {
+  const page = await openGame(DESKTOP);
+  const scene = firstScene();
+  await presented(page, scene);
+  const ms = await page.evaluate((s) => window.gadget.presented[s], scene);
+  figures.push(`first drawn frame of ${scene}, first visit: ${Math.round(ms)} ms after navigation`);
+  await page.waitForTimeout(500);
+  // The frame matches what the desktop renderer draws of the same scene at the same size.
+  const shot = decodePng(await page.screenshot());
+  const reference = decodePng(nativeScreenshot(scene, DESKTOP.viewport));
+  const mismatch = compareFrames(shot, reference);
+  check(mismatch < 0.1, `${Math.round(mismatch * 100)} % of the sampled pixels differ from the desktop's frame`);
+  check(await page.locator('#loading').isHidden(), 'the loading screen is still shown');
+  noProblems(page);
+  // A second visit starts from the service worker's copy.
+  await waitFor(page, () => navigator.serviceWorker.controller || navigator.serviceWorker.ready.then(() => true));
+  await page.reload();
+  await presented(page, scene);
+  const again = await page.evaluate((s) => window.gadget.presented[s], scene);
+  figures.push(`first drawn frame of ${scene}, second visit: ${Math.round(again)} ms after navigation`);
+  noProblems(page);
+});
+
+test('without WebGL the page says so and loads nothing more', async () => {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(() => {
+    HTMLCanvasElement.prototype.getContext = () => null;
+  });
+  const page = await openGame(DESKTOP, '', context);
+  await page.waitForTimeout(300);
+  check(await page.locator('#nowebgl').isVisible(), 'no message about WebGL');
+  check(await page.evaluate(() => !window.gadget), 'the program was started anyway');
+});
+
+test('the manifest makes the game installable: its icons and start page exist', async () => {
+  const page = await openGame(DESKTOP);
+  const manifest = await (await page.request.get(base + 'manifest.webmanifest')).json();
+  check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape', 'not a landscape, full-screen app');
+  const sizes = manifest.icons.map((i) => i.sizes);
+  check(sizes.includes('192x192') && sizes.includes('512x512'), `icon sizes ${sizes}`);
+  for (const icon of manifest.icons) {
+    const r = await page.request.get(base + icon.src);
+    check(r.ok(), `${icon.src}: ${r.status()}`);
+  }
+  check((await page.request.get(new URL(manifest.start_url, base).href)).ok(), 'no start page');
+});
+
+test('sound starts with the first touch', async () => {
+  const page = await openGame(PHONE);
+  await presented(page, firstScene());
+  // Headless Chromium lets sound start unasked; a suspended context stands for a
+  // browser that waits for a gesture.
+  await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));
+  const state = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state).join());
+  check((await state()) === 'suspended', `the sound is ${await state()}`);
+  await page.touchscreen.tap(200, 200);
+  await waitFor(page, () => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'));
+  noProblems(page);
+});
+
+for (const [device, label] of [[PHONE, 'phone in landscape (844 x 390, touch)'], [TABLET, 'tablet (1024 x 768, touch)']]) {
+  test(`${label}: a tap on Play reaches the selection scene`, async () => {
+    if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
+    const page = await openGame(device);
+    await presented(page, 'MainMenu');
+    const play = await buttonFor(page, 'PlayBtn');
+    check(play, 'no button of the main menu is bound to PlayBtn');
+    await touchTap(page, play);
+    await activeScene(page, 'SelectionScene');
+    noProblems(page);
+  });
+}
+
+test('phone in portrait (390 x 844): the turn picture shows and the game waits until turned', async () => {
+  const page = await openGame(PHONE_PORTRAIT);
+  await waitFor(page, () => window.gadget && window.gadget.dump && Object.keys(window.gadget.presented).length > 0);
+  check(await page.locator('#turn').isVisible(), 'the turn picture is not shown in portrait');
+  await waitFor(page, () => window.gadget.dump().paused === true);
+  const frame = (await dump(page)).time;
+  await page.waitForTimeout(300);
+  check((await dump(page)).time === frame, 'game time went on in portrait');
+  await page.setViewportSize(PHONE.viewport);
+  await waitFor(page, () => window.gadget.dump().paused === false);
+  check(await page.locator('#turn').isHidden(), 'the turn picture stays after turning to landscape');
+  noProblems(page);
+});
+
+test('a touch tap on a button of the first scene reaches it', async () => {
+  const page = await openGame(PHONE);
+  await presented(page, firstScene());
+  const d = await dump(page);
+  const button = d.objects.find((o) => o.activeInHierarchy && o.button && o.button.interactable);
+  check(button, 'the first scene has no button');
+  await touchTap(page, button.name);
+  await waitFor(page, (n) => (window.gadget.dump().input.selected || '') === n, button.name);
+  noProblems(page);
+});
+
+test('a real touch drag moves a tool', async () => {
+  const page = await openGame(PHONE, hasScene('LaptopScene1') ? '?scene=LaptopScene1' : '');
+  if (hasScene('LaptopScene1')) {
+    // The brush flies in when its button is tapped; then it follows the finger.
+    await waitFor(page, () => window.gadget && window.gadget.locate('BrushBtn'));
+    await touchTap(page, 'BrushBtn');
+    await waitFor(page, () => {
+      const b = window.gadget.dump().objects.find((o) => o.name === 'Brush');
+      return b && b.behaviours.some((x) => x.type === 'LaptopScene1Drag');
+    });
+    const from = await page.evaluate(() => window.gadget.locate('Brush'));
+    const to = { x: from.x - 120, y: from.y - 60 };
+    const lift = await touchDrag(page, from, to);
+    await page.waitForTimeout(100);
+    const now = await page.evaluate(() => window.gadget.locate('Brush'));
+    check(Math.hypot(now.x - to.x, now.y - to.y) < 8, `the brush is at ${now.x}, ${now.y}, not under the finger at ${to.x}, ${to.y}`);
+    await lift();
+  } else {
+    // Until the stages are in the data: the drag reaches the game as a held press on
+    // the object under the finger, with the pointer following it.
+    await presented(page, firstScene());
+    const d = await dump(page);
+    const target = d.objects.find((o) => o.activeInHierarchy && o.colliders);
+    check(target, 'no object with a collider to drag in the first scene');
+    const from = await page.evaluate((n) => window.gadget.locate(n), target.name);
+    const to = { x: from.x + 100, y: from.y + 40 };
+    const lift = await touchDrag(page, from, to);
+    await page.waitForTimeout(100);
+    const input = (await dump(page)).input;
+    check(input.held && input.pressed === target.path, `the press went to ${input.pressed}, not ${target.path}`);
+    const px = to.x * PHONE.deviceScaleFactor, py = (PHONE.viewport.height - to.y) * PHONE.deviceScaleFactor;
+    check(Math.hypot(input.pointer[0] - px, input.pointer[1] - py) < 4, `the pointer is at ${input.pointer}, not ${px}, ${py}`);
+    await lift();
+    await waitFor(page, () => !window.gadget.dump().input.held);
+  }
+  noProblems(page);
+});
+
+test('a stored setting is still there after a reload', async () => {
+  const page = await openGame(DESKTOP);
+  await presented(page, firstScene());
+  check(await page.evaluate(() => window.gadget.setSetting('BGSoundStatusIsOff', 1)), 'the setting was not stored');
+  const stored = await page.evaluate(() => localStorage.getItem('gadget-clinic.settings'));
+  check(stored && JSON.parse(stored).BGSoundStatusIsOff === 1, `local storage holds ${stored}`);
+  await page.reload();
+  await presented(page, firstScene());
+  const prefs = (await dump(page)).prefs;
+  check(prefs.BGSoundStatusIsOff === 1, `after the reload the settings are ${JSON.stringify(prefs)}`);
+  noProblems(page);
+});
+
+test('unreadable stored settings are set aside and the game starts', async () => {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('gadget-clinic.settings', '{"Privacy": 1,');
+    }
+  });
+  const page = await openGame(DESKTOP, '', context);
+  await presented(page, firstScene());
+  const aside = await page.evaluate(() => localStorage.getItem('gadget-clinic.settings.bad'));
+  check(aside === '{"Privacy": 1,', `set aside: ${aside}`);
+  check((await dump(page)).prefs.Privacy === undefined, 'the broken settings were used');
+});
+
+test('back (the browser button or gesture) stays in the game', async () => {
+  const page = await openGame(PHONE);
+  await presented(page, firstScene());
+  const url = page.url();
+  await page.goBack();
+  await page.goBack();
+  await page.waitForTimeout(200);
+  check(page.url() === url, `back left the game for ${page.url()}`);
+  check(await page.evaluate(() => window.gadget.ended === null), 'the run ended');
+  noProblems(page);
+});
+
+test('a hidden page pauses the game and its sound until it is shown again', async () => {
+  const page = await openGame(DESKTOP);
+  await presented(page, firstScene());
+  const setHidden = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  await setHidden(true);
+  let d = await dump(page);
+  check(d.paused && d.audio.paused, `hidden: engine paused ${d.paused}, sound paused ${d.audio.paused}`);
+  await setHidden(false);
+  await waitFor(page, () => !window.gadget.dump().paused);
+  d = await dump(page);
+  check(!d.audio.paused, 'the sound stays paused after the page is shown again');
+  noProblems(page);
+});
+
+test('quitting from the exit prompt shows the goodbye screen', async () => {
+  if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
+  const page = await openGame(PHONE);
+  await presented(page, 'MainMenu');
+  const okay = await buttonFor(page, 'PrivacyOkay');
+  if (okay) await touchTap(page, okay);
+  await page.waitForTimeout(100);
+  await page.keyboard.press('Escape');
+  let yes = null;
+  for (let i = 0; i < 50 && !(yes = await buttonFor(page, 'YesButton')); ++i) await page.waitForTimeout(50);
+  check(yes, 'Escape did not open the exit prompt');
+  await touchTap(page, yes);
+  await waitFor(page, () => window.gadget.ended !== null);
+  check(await page.locator('#goodbye').isVisible(), 'no goodbye screen after quitting');
+  noProblems(page);
+});
+
+test('the service worker serves the game with the network cut', async () => {
+  const context = await browser.newContext(DESKTOP);
+  const page = await openGame(DESKTOP, '', context);
+  await presented(page, firstScene());
+  await waitFor(page, async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === 'activated' && (await caches.keys()).length > 0;
+  });
+  // Cut the network: the server goes away and the browser is offline.
+  await new Promise((ok) => server.close(ok));
+  server.closeAllConnections?.();
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    await presented(page, firstScene());
+    noProblems(page);
+  } finally {
+    await context.setOffline(false);
+    server = await serve(site, server.port);
+  }
+});
+
+// ---- scenarios ----
+
+const demoList = join(data, 'scenarios', 'demo.list');
+const scenarios = existsSync(demoList)
+  ? readFileSync(demoList, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0])
+  : [];
+
+// What depends on the machine rather than on the play.
+function comparable(d) {
+  const c = structuredClone(d);
+  delete c.audio?.mixer;
+  return c;
+}
+
+function firstDifference(a, b, path = '') {
+  if (JSON.stringify(a) === JSON.stringify(b)) return null;
+  if (a && b && typeof a === 'object' && typeof b === 'object') {
+    for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
+      const d = firstDifference(a[k], b[k], path + '/' + k);
+      if (d) return d;
+    }
+  }
+  return `${path || '/'}: page ${JSON.stringify(a)?.slice(0, 200)}, headless ${JSON.stringify(b)?.slice(0, 200)}`;
+}
+
+for (const [name, scene] of scenarios) {
+  test(`scenario ${name} reaches the same end in the page as headless`, async () => {
+    check(existsSync(native), `no native program at ${native} (build the release preset)`);
+    const dir = mkdtempSync(join(tmpdir(), 'gc-web-'));
+    try {
+      const args = ['--headless', '--data', data, '--autoplay', name, '--seed', '1', '--prefs', dir, '--dump', join(dir, 'dump.json')];
+      if (scene) args.push('--scene', scene);
+      execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+      const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
+      const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
+      await waitFor(page, () => window.gadget && window.gadget.ended, null, 10 * 60 * 1000);
+      const ended = await page.evaluate(() => window.gadget.ended);
+      check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);
+      const diff = firstDifference(comparable(await dump(page)), comparable(expected));
+      check(!diff, 'the dumps differ at ' + diff);
+      noProblems(page);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+}
+
+// ---- the run ----
+
+check(existsSync(join(site, 'index.html')), `no site at ${site}: build the web preset first`);
+server = await serve(site, 0);
+base = `http://127.0.0.1:${server.port}/`;
+browser = await launchBrowser();
+{
+  // The first WebGL context of a browser starts its GPU process, which a phone's running
+  // browser has long done: do it before the pages are timed, and say what it took.
+  const page = await browser.newPage();
+  const ms = await page.evaluate(() => {
+    const t = performance.now();
+    document.createElement('canvas').getContext('webgl');
+    return performance.now() - t;
+  });
+  figures.push(`the browser's first WebGL context (its GPU process starting): ${Math.round(ms)} ms`);
+  await page.context().close();
+}
+let passed = 0, failed = 0;
+const skipped = [];
+for (const t of tests) {
+  if (only && !t.name.includes(only)) continue;
+  const started = Date.now();
+  try {
+    await t.fn();
+    ++passed;
+    console.log(`  ok    ${t.name} (${Date.now() - started} ms)`);
+  } catch (e) {
+    if (e instanceof Skip) {
+      skipped.push(`${t.name}: ${e.message}`);
+      console.log(`  skip  ${t.name}: ${e.message}`);
+    } else {
+      ++failed;
+      console.log(`  FAIL  ${t.name}\n    ${String(e.message).split('\n').join('\n    ')}`);
+    }
+  } finally {
+    for (const c of browser.contexts()) await c.close();
+  }
+}
+await browser.close();
+server.close();
+for (const f of figures) console.log('  ' + f);
+console.log(`web: ${passed} passed, ${failed} failed` + (skipped.length ? `, ${skipped.length} skipped` : ''));
+process.exit(failed ? 1 : 0);

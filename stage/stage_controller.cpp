@@ -1,5 +1,6 @@
 #include "stage/stage_controller.h"
 
+#include <cassert>
 #include <cstdio>
 #include <typeindex>
 #include <typeinfo>
@@ -9,7 +10,6 @@
 #include "platform/data/scene_loader.h"
 #include "platform/effects/particles.h"
 #include "platform/input/input.h"
-#include "platform/render/sprite.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/tween/tween.h"
@@ -34,6 +34,14 @@ Colored* coloredPart(SceneObject& o) {
   return nullptr;
 }
 
+// A random clip of the list but its first, which is never played.
+const AudioClip* drawClip(const std::vector<const AudioClip*>& clips, const char* list) {
+  if (clips.size() < 2)
+    throw SceneDataError(std::string("error: the sound manager's ") + list +
+                         " needs at least two clips (the first is never played)");
+  return clips[size_t(Engine::current().random.range(1, int(clips.size())))];
+}
+
 }  // namespace
 
 SoundManager& sounds() {
@@ -49,6 +57,7 @@ SceneObject& named(std::string_view name) {
 SceneObject& named(std::string_view base, int number) {
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%.*s%d", int(base.size()), base.data(), number);
+  assert(n > 0 && size_t(n) < sizeof buffer && "a numbered object's name fits in 63 characters");
   return named(std::string_view(buffer, size_t(n)));
 }
 
@@ -90,16 +99,14 @@ void StageController::hideArrow() {
 }
 
 void StageController::taskCelebration() {
-  Random& random = Engine::current().random;
-  if (auto* burst = named("TaskP", random.range(1, 15)).get<ParticleSystem>()) burst->play();
-  SoundManager& s = sounds();
-  s.PlayEffect(s.TaskSound[size_t(random.range(1, int(s.TaskSound.size())))]);
+  if (auto* burst = named("TaskP", Engine::current().random.range(1, 15)).get<ParticleSystem>())
+    burst->play();
+  sounds().PlayEffect(drawClip(sounds().TaskSound, "TaskSound"));
 }
 
 void StageController::finalCelebration() {
   taskCelebration();
-  SoundManager& s = sounds();
-  s.PlayEffect(s.FrontSound[size_t(Engine::current().random.range(1, int(s.FrontSound.size())))]);
+  sounds().PlayEffect(drawClip(sounds().FrontSound, "FrontSound"));
 }
 
 void StageController::setFill(float amount) {

@@ -43,7 +43,7 @@ struct Played {
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
-Played play(const std::string& scenario, const fs::path& prefs) {
+Played play(const std::string& scenario, const fs::path& prefs, const std::string& extra = "") {
   static int runs = 0;
   Played r;
   r.folder = fs::temp_directory_path() /
@@ -52,7 +52,8 @@ Played play(const std::string& scenario, const fs::path& prefs) {
   fs::create_directories(r.folder);
   const fs::path file = fs::path(GC_SOURCE_DIR) / "scenarios" / (scenario + ".txt");
   std::string cmd = "cd " + r.folder.string() + " && " + GC_PROGRAM + " --headless --seed 5 --prefs " +
-                    prefs.string() + " --scenario " + file.string() + " --log log.txt 2>err.txt";
+                    prefs.string() + " --scenario " + file.string() + " --log log.txt " + extra +
+                    " 2>err.txt";
   int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.err = readFile(r.folder / "err.txt");
@@ -91,7 +92,29 @@ const std::string kPanel = "SettingsPanel/SettingsBtn/";
 
 }  // namespace
 
+TEST(SoundManagerRun, RegisteredBeforeTheFirstSceneWhateverSceneThatIs) {
+  fs::path prefs = fs::temp_directory_path() / ("gc_sound_prefs_" + std::to_string(getpid()));
+  fs::remove_all(prefs);
+  Played r = play("sound_manager_first", prefs, "--scene Demo");
+  ASSERT_EQ(r.status, 0) << r.err;
+  json first = r.dump("first_frame.json");
+  EXPECT_EQ(first["statics"]["SoundManager.isInstantiated"], true);
+  EXPECT_EQ(first["statics"]["SoundManager.instance"], "SoundManager");
+  json manager = object(first, "SoundManager");
+  EXPECT_EQ(manager["scene"], first["scenes"][0]) << "in the survivors' scene";
+  json later = r.dump("after_a_load.json");
+  EXPECT_EQ(object(later, "SoundManager")["scene"], first["scenes"][0]);
+  int managers = 0;
+  for (const json& o : later["objects"])
+    for (const json& b : o["behaviours"]) managers += b["type"] == "SoundManager";
+  EXPECT_EQ(managers, 1);
+  fs::remove_all(prefs);
+  fs::remove_all(r.folder);
+}
+
 TEST(SettingsScenario, PanelPausesAndItsSwitchesAreRememberedByTheNextRun) {
+  ASSERT_TRUE(fs::exists(fs::path(GC_SOURCE_DIR) / "scenes" / "MainMenu.json"))
+      << "the panel is played in the menu: this needs the shell's scenes";
   fs::path prefs = fs::temp_directory_path() / ("gc_settings_prefs_" + std::to_string(getpid()));
   fs::remove_all(prefs);
   fs::create_directories(prefs);

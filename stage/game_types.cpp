@@ -4,9 +4,11 @@
 
 #include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
+#include "laptop/laptop_types.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
 #include "stage/paint_mask.h"
+#include "stage/stage_controller.h"
 
 namespace gc {
 
@@ -15,6 +17,8 @@ void registerGameTypes(TypeRegistry& registry) {
   registerSoundControllerTypes(registry);
   registerAmbientTypes(registry);
   registerShellTypes(registry);
+  registerStageTypes(registry);
+  registerLaptopTypes(registry);
   registerPaintMaskTypes(registry);
 }
 

@@ -87,8 +87,9 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class V>
-  TypeBuilder& field(std::string name, V T::*member) {
+  // The member may be declared in a base class of T (a stage controller's NextBtn).
+  template <class V, class Owner>
+  requires std::is_base_of_v<Owner, T> TypeBuilder& field(std::string name, V Owner::*member) {
     info_.fields.push_back(
         {std::move(name),
          [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {

@@ -24,6 +24,24 @@ struct NamesFound {
 const std::vector<NamesFound> kNamesFoundByCode = {
     // A stage's components reach its controller through the object named after the stage.
     {"MobileProcessScene1", {"MobileProcessScene1"}},
+    // The stage frame: the hint arrow, the celebration bursts, the progress bar.
+    {"LaptopScene1",
+     {"LaptopScene1", "Arrow", "TaskP1", "TaskP7", "TaskP14", "FillingBar", "Brush", "Spray", "Cloth",
+      "BrushDust", "ClothDust", "WDrop1", "WDrop2", "WDrop3", "WDrop4", "WDrop5", "WDrop6", "WDrop7",
+      "WDrop8"}},
+    {"LaptopScene2", {"LaptopScene2",     "Arrow",
+                      "TaskP1",           "TaskP14",
+                      "ScrerwDriver",     "ScrerwDriverSet1",
+                      "ScrerwDriverSet2", "ScrerwDriverSet3",
+                      "ScrerwDriverSet4", "ScrewFillBg1",
+                      "ScrewFillBg2",     "ScrewFillBg3",
+                      "ScrewFillBg4",     "ScrewFill1",
+                      "ScrewFill2",       "ScrewFill3",
+                      "ScrewFill4",       "Screw1",
+                      "Screw2",           "Screw3",
+                      "Screw4",           "Plyer1",
+                      "Plyer2",           "BrokenScreen",
+                      "keyboard",         "Hand1Anim"}},
 };
 
 }  // namespace

@@ -1,0 +1,100 @@
+// One frame of the cleaning stage while the child scrubs the dust with the brush: the
+// shipped scene (scenes/LaptopScene1.json), the brush held and moving along a zigzag
+// over the dust, the paint mask stamping and joining its strokes, every covered dust
+// pixel counted through the progress hook (CleaningCheking, the bar), the changed rows
+// copied into the canvas texture. Outside the timing the counter is set back each frame
+// (so the bar never fills and the brush stays), and the canvas is made dusty again at
+// the start of each row of the zigzag (argument 0: a child's scrubbing) or before every
+// frame (argument 1: every stamp lands on fresh dust, the stage's worst frame). The
+// counters report the bytes a renderer would upload per frame (the texture's dirty rows)
+// next to the bytes of the rows the stamps changed, and the pixels counted per frame.
+//
+//   build/release/bench/stage_bench        (the sprites must be built: the data target)
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "laptop/laptop_scene1.h"
+#include "platform/data/scene_loader.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+#include "stage/paint_mask.h"
+#include "stage/progress_counters.h"
+#include "tests/support/test_engine.h"
+
+using namespace gc;
+
+namespace {
+
+void feed(Vec2 world, bool down) {
+  Vec3 s = camera().worldToScreen({world.x, world.y, 0});
+  input().feedPointer({s.x, s.y}, down, true);
+}
+
+// A point of a zigzag over the lid's dust, `frame` frames in: 40 frames a row, a fast
+// swipe of 6 units in two thirds of a second.
+Vec2 zigzag(int64_t frame) {
+  int64_t row = (frame / 40) % 6;
+  float t = float(frame % 40) / 40;
+  float x = row % 2 ? 2.7f - 6 * t : -3.3f + 6 * t;
+  return {x, -2.0f + 0.75f * float(row)};
+}
+
+}  // namespace
+
+static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
+  test::TestEngine t;
+  Engine& e = t.engine;
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  e.setSceneFactory(library.factory());
+  e.loadSceneNow("LaptopScene1");
+  t.seconds(0.6);
+  StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
+  t.seconds(1.2);
+  SceneObject& brush = *e.find("Brush");
+  PaintMask& mask = *e.find("DustBrush")->get<PaintMask>();
+  Texture& canvas = *mask.canvas();
+  feed({brush.position().x, brush.position().y}, true);
+  t.frames(1);
+
+  int64_t frame = 0, frames = 0;
+  double uploaded = 0, changed = 0, counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (state.range(0) == 1 || frame % 40 == 0) mask.ClearImage();
+    canvas.clearDirty();
+    LaptopScene1CleanCounter = 0;
+    std::vector<uint8_t> before(mask.pixels());
+    feed(zigzag(frame++), true);
+    state.ResumeTiming();
+
+    e.step(1.0f / 60);
+
+    state.PauseTiming();
+    if (canvas.dirty())
+      uploaded += double(canvas.dirtyLastRow() - canvas.dirtyFirstRow() + 1) * canvas.width() * 4;
+    int first = -1, last = -1;
+    for (int y = 0; y < mask.texHeight(); ++y) {
+      size_t row = size_t(y) * size_t(mask.texWidth()) * 4;
+      if (!std::equal(before.begin() + long(row), before.begin() + long(row) + mask.texWidth() * 4,
+                      mask.pixels().begin() + long(row))) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first >= 0) changed += double(last - first + 1) * mask.texWidth() * 4;
+    counted += LaptopScene1CleanCounter.value;
+    ++frames;
+    state.ResumeTiming();
+  }
+  state.counters["uploadBytesPerFrame"] = uploaded / double(frames);
+  state.counters["changedRowBytesPerFrame"] = changed / double(frames);
+  state.counters["countedPixelsPerFrame"] = counted / double(frames);
+  if (brush.get<LaptopScene1Drag>() == nullptr)
+    state.SkipWithError("the brush step ended: the bench lost its brush");
+}
+BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,246 @@
+#include "laptop/laptop_scene1.h"
+
+#include "audio/sound_manager.h"
+#include "platform/effects/animation.h"
+#include "platform/effects/particles.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/tween/tween.h"
+#include "stage/paint_mask.h"
+
+namespace gc {
+
+namespace {
+
+// Every tool flies in springily from its button and out, with a wind-up, to the right.
+constexpr Vec3 kBrushPlace{4.94f, -2.05f, 0};
+constexpr Vec3 kSprayPlace{4.92f, -0.28f, 0};
+constexpr Vec3 kClothPlace{5.56f, -2.3f, 0};
+constexpr Vec3 kGone{12.8f, -2.4f, 0};
+// Where the arrow points: at the brush and the spray waiting, at the screen while
+// spraying, at the cloth waiting.
+constexpr Vec2 kToolArrow{5.44f, 0.64f};
+constexpr Vec2 kScreenArrow{-0.33f, 1.37f};
+constexpr Vec2 kClothArrow{5.44f, -1.14f};
+// Counted pixels that fill the bar.
+constexpr int kBrushPixels = 600;
+constexpr int kClothPixels = 1500;
+// The spray works over the screen; each frame there the drops gain this much alpha.
+constexpr float kScreenMinX = -3.42f, kScreenMaxX = 2.86f, kScreenMinY = -2.12f, kScreenMaxY = 1.91f;
+constexpr float kDropGain = 0.008f;
+
+Tween flyIn(SceneObject& tool, Vec3 place) {
+  return tweens().move(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
+}
+
+Tween flyOut(SceneObject& tool) {
+  return tweens().move(tool, kGone, 1).delay(0).ease(Ease::InElastic, 0.5f, 0.5f);
+}
+
+void runAnimation(SceneObject& o, bool on) {
+  if (auto* a = o.get<Animation>()) {
+    a->setEnabled(on);
+    if (!on) a->reset();
+  }
+}
+
+void endTool(SceneObject& tool) {
+  if (auto* drag = tool.get<LaptopScene1Drag>()) tool.removeComponent(*drag);
+  if (auto* box = tool.get<BoxCollider2D>()) tool.removeComponent(*box);
+}
+
+}  // namespace
+
+// ---- the stage ----
+
+void LaptopScene1::stageStart() {
+  totalTime = 0;
+  LaptopScene1CleanCounter = 0;
+  brushComplete = false;
+  ClothComplete = false;
+  for (SceneObject* o : {SprayBtn, BrushBtn, ClothBtn, FillingObject}) o->setActive(false);
+  startSequence(*this, BrushBtnAL());
+}
+
+Sequence LaptopScene1::BrushBtnAL() {
+  co_await wait(0.5f);
+  BrushBtn->setActive(true);
+}
+
+void LaptopScene1::BrushBtnPress() {
+  sounds().PlayEffect(sounds().buttonClick);
+  BrushBtn->setActive(false);
+  flyIn(named("Brush"), kBrushPlace).onComplete([this] {
+    brushComplete = true;
+    LaptopScene1CleanCounter = 0;
+    FillingObject->setActive(true);
+    runAnimation(*DustBrush, true);
+    downArrow(kToolArrow.x, kToolArrow.y);
+    named("Brush").add<LaptopScene1Drag>();
+  });
+}
+
+void LaptopScene1::BrushBack() {
+  taskCelebration();
+  flyOut(named("Brush")).onComplete([this] { SprayBtn->setActive(true); });
+}
+
+void LaptopScene1::SprayBtnPress() {
+  sounds().PlayEffect(sounds().buttonClick);
+  SprayBtn->setActive(false);
+  flyIn(named("Spray"), kSprayPlace).onComplete([] {
+    downArrow(kToolArrow.x, kToolArrow.y);
+    named("Spray").add<LaptopScene1Drag>();
+  });
+}
+
+void LaptopScene1::SprayBackMove() {
+  taskCelebration();
+  flyOut(named("Spray")).onComplete([this] { ClothBtn->setActive(true); });
+}
+
+void LaptopScene1::ClothBtnPress() {
+  sounds().PlayEffect(sounds().buttonClick);
+  ClothBtn->setActive(false);
+  flyIn(named("Cloth"), kClothPlace).onComplete([this] {
+    ClothComplete = true;
+    LaptopScene1CleanCounter = 0;
+    FillingObject->setActive(true);
+    if (auto* mask = DustCloth->get<PaintMask>()) mask->setEnabled(true);
+    runAnimation(*DustCloth, true);
+    downArrow(kClothArrow.x, kClothArrow.y);
+    named("Cloth").add<LaptopScene1Drag>();
+  });
+}
+
+void LaptopScene1::ClothBack() {
+  taskCelebration();
+  flyOut(named("Cloth")).onComplete([this] {
+    finalCelebration();
+    NextBtn->setActive(true);
+  });
+}
+
+void LaptopScene1::CleaningCheking() {
+  if (brushComplete)
+    totalTime = kBrushPixels;
+  else if (ClothComplete)
+    totalTime = kClothPixels;
+  else
+    return;
+  setFill(float(LaptopScene1CleanCounter) / float(totalTime));
+}
+
+void LaptopScene1::onUpdate() {
+  if (!input().pointerHeld()) return;
+  if (brushComplete && fill() >= 1) {
+    sounds().StopLoop1();
+    endTool(named("Brush"));
+    setFill(0);
+    DustBrush->setActive(false);
+    FillingObject->setActive(false);
+    brushComplete = false;
+    BrushBack();
+  }
+  if (ClothComplete && fill() >= 1) {
+    sounds().StopLoop1();
+    endTool(named("Cloth"));
+    Drops->setActive(false);
+    setFill(0);
+    DustCloth->setActive(false);
+    FillingObject->setActive(false);
+    ClothComplete = false;
+    ClothBack();
+  }
+}
+
+// ---- the brush, the spray and the cloth ----
+
+void LaptopScene1Drag::pressed() {
+  if (tool() == "Brush") {
+    runAnimation(named("BrushDust"), true);
+    sounds().PlayLoop1(sounds().BrushSound);
+    LaptopScene1::hideArrow();
+    setSortingOrder(50);
+  } else if (tool() == "Spray") {
+    sounds().PlayLoop1(sounds().SpraySound);
+    LaptopScene1::downArrow(kScreenArrow.x, kScreenArrow.y);
+    setSortingOrder(50);
+    if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->play();
+  } else if (tool() == "Cloth") {
+    sounds().PlayLoop1(sounds().BrushSound);
+    runAnimation(named("ClothDust"), true);
+    LaptopScene1::hideArrow();
+    setSortingOrder(50);
+  }
+}
+
+void LaptopScene1Drag::dragged() {
+  if (tool() == "Spray") spray();
+}
+
+void LaptopScene1Drag::spray() {
+  Vec3 p = object().position();
+  if (!(p.x > kScreenMinX && p.y > kScreenMinY && p.x < kScreenMaxX && p.y < kScreenMaxY)) return;
+  if (colorOf(named("WDrop1")).a < 1) {
+    for (int i = 1; i <= 8; ++i) {
+      SceneObject& drop = named("WDrop", i);
+      setColor(drop, {1, 1, 1, colorOf(drop).a + kDropGain});
+    }
+    return;
+  }
+  sounds().StopLoop1();
+  LaptopScene1::hideArrow();
+  if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
+  finish();
+  StageController::on<LaptopScene1>("LaptopScene1").SprayBackMove();
+}
+
+void LaptopScene1Drag::released() {
+  if (tool() == "Brush") {
+    runAnimation(named("BrushDust"), false);
+    sounds().StopLoop1();
+    LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
+  } else if (tool() == "Spray") {
+    sounds().StopLoop1();
+    LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
+    if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
+  } else if (tool() == "Cloth") {
+    sounds().StopLoop1();
+    runAnimation(named("ClothDust"), false);
+    LaptopScene1::downArrow(kClothArrow.x, kClothArrow.y);
+  }
+  restore();
+}
+
+void Collision::onTriggerEnter(SceneObject& other) {
+  if (object().tag == "Drops" && other.name() == "Cloth") object().destroy();
+}
+
+void registerLaptopScene1Types(TypeRegistry& registry) {
+  registry.add<LaptopScene1>("LaptopScene1")
+      .field("SprayBtn", &LaptopScene1::SprayBtn)
+      .field("BrushBtn", &LaptopScene1::BrushBtn)
+      .field("ClothBtn", &LaptopScene1::ClothBtn)
+      .field("brushComplete", &LaptopScene1::brushComplete)
+      .field("ClothComplete", &LaptopScene1::ClothComplete)
+      .field("totalTime", &LaptopScene1::totalTime)
+      .field("DustBrush", &LaptopScene1::DustBrush)
+      .field("DustCloth", &LaptopScene1::DustCloth)
+      .field("FillingObject", &LaptopScene1::FillingObject)
+      .field("Drops", &LaptopScene1::Drops)
+      .field("NextBtn", &LaptopScene1::NextBtn)
+      .op("BrushBtnPress", &LaptopScene1::BrushBtnPress)
+      .op("SprayBtnPress", &LaptopScene1::SprayBtnPress)
+      .op("ClothBtnPress", &LaptopScene1::ClothBtnPress)
+      .op("NextScene", &LaptopScene1::NextScene)
+      .op("HomeBtn", &LaptopScene1::HomeBtn)
+      .op("ReplayBtn", &LaptopScene1::ReplayBtn);
+  registry.add<LaptopScene1Drag>("LaptopScene1Drag")
+      .field("offset", &LaptopScene1Drag::offset)
+      .field("Sort", &LaptopScene1Drag::Sort)
+      .field("Pos", &LaptopScene1Drag::Pos);
+  registry.add<Collision>("Collision");
+}
+
+}  // namespace gc

@@ -1,0 +1,68 @@
+// Laptop stage 1, "LaptopScene1": the brush sweeps the dust, the spray wets the screen
+// with drops, the cloth wipes the drops and the last dust.
+//
+// LaptopScene1 (on "LaptopScene1") runs the script. The dust layers carry PaintMasks
+// whose progress hook counts each wiped pixel into LaptopScene1CleanCounter and calls
+// CleaningCheking, which fills the bar ("FillingBar"); while the finger is held, the
+// controller's frame step ends the brush or the cloth once the bar is full.
+// LaptopScene1Drag moves "Brush", "Spray" and "Cloth"; the spray raises the drops'
+// alpha ("WDrop1" .. "WDrop8") while it is over the screen. Collision, on each drop,
+// takes the drop away when the cloth touches it.
+#pragma once
+
+#include "platform/core/statics.h"
+#include "platform/sequence/sequence.h"
+#include "stage/progress_counters.h"
+#include "stage/stage_controller.h"
+#include "stage/tool_drag.h"
+
+namespace gc {
+
+class LaptopScene1 : public StageController, public PaintProgressListener {
+ public:
+  SceneObject* SprayBtn = nullptr;
+  SceneObject* BrushBtn = nullptr;
+  SceneObject* ClothBtn = nullptr;
+  bool brushComplete = false;
+  bool ClothComplete = false;
+  int totalTime = 0;
+  SceneObject* DustBrush = nullptr;
+  SceneObject* DustCloth = nullptr;
+  SceneObject* FillingObject = nullptr;
+  SceneObject* Drops = nullptr;
+
+  void BrushBtnPress();
+  void SprayBtnPress();
+  void ClothBtnPress();
+  void CleaningCheking() override;
+  void SprayBackMove();
+  void BrushBack();
+  void ClothBack();
+
+  void onUpdate() override;
+
+ protected:
+  void stageStart() override;
+
+ private:
+  Sequence BrushBtnAL();
+};
+
+class LaptopScene1Drag : public ToolDrag {
+ protected:
+  void pressed() override;
+  void dragged() override;
+  void released() override;
+
+ private:
+  void spray();
+};
+
+class Collision : public Behaviour {
+ public:
+  void onTriggerEnter(SceneObject& other) override;
+};
+
+void registerLaptopScene1Types(TypeRegistry& registry);
+
+}  // namespace gc

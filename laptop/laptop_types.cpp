@@ -1,0 +1,13 @@
+#include "laptop/laptop_types.h"
+
+#include "laptop/laptop_scene1.h"
+#include "laptop/laptop_scene2.h"
+
+namespace gc {
+
+void registerLaptopTypes(TypeRegistry& registry) {
+  registerLaptopScene1Types(registry);
+  registerLaptopScene2Types(registry);
+}
+
+}  // namespace gc

@@ -54,7 +54,11 @@ GLuint compile(GLenum type, const char* src) {
 
 }  // namespace
 
-GlRenderer::GlRenderer() {
+namespace {
+uint32_t g_nextRenderer = 1;
+}
+
+GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
   program_ = glCreateProgram();
   GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
   glAttachShader(program_, vs);
@@ -77,17 +81,17 @@ GlRenderer::~GlRenderer() {
   GLuint b[2] = {vbo_, ibo_};
   glDeleteBuffers(2, b);
   glDeleteProgram(program_);
-  if (!owned_.empty()) glDeleteTextures(GLsizei(owned_.size()), owned_.data());
+  // The textures' GPU copies go with the context.
 }
 
 void GlRenderer::upload(const Texture& ct) {
   auto& t = const_cast<Texture&>(ct);  // the GPU copy is the renderer's business
   GLint filter = t.filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
-  if (t.gpuHandle == 0) {
+  if (t.gpu.owner != id_) {
     GLuint name;
     glGenTextures(1, &name);
-    owned_.push_back(name);
-    t.gpuHandle = name;
+    t.gpu.owner = id_;
+    t.gpu.name = name;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -101,7 +105,7 @@ void GlRenderer::upload(const Texture& ct) {
     return;
   }
   if (!t.dirty()) return;
-  glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+  glBindTexture(GL_TEXTURE_2D, t.gpu.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   int first = t.dirtyFirstRow(), rows = t.dirtyLastRow() - first + 1;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -113,6 +117,14 @@ void GlRenderer::upload(const Texture& ct) {
 void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) {
   drawCalls_ = 0;
   uploaded_ = 0;
+  // Textures that went since the last frame (a stage's canvases): free their GPU copies.
+  // One renderer draws at a time, so copies of any other went with its context.
+  for (const ReleasedGpuTexture& r : releasedGpuTextures())
+    if (r.owner == id_) {
+      GLuint name = r.name;
+      glDeleteTextures(1, &name);
+    }
+  releasedGpuTextures().clear();
   glViewport(0, 0, width, height);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -146,7 +158,7 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   glEnableVertexAttribArray(2);
   int mode = -1;
   for (const Batch& b : list.batches()) {
-    glBindTexture(GL_TEXTURE_2D, b.texture->gpuHandle);
+    glBindTexture(GL_TEXTURE_2D, b.texture->gpu.name);
     if (int(b.material) != mode) {
       mode = int(b.material);
       glUniform1i(locMode_, mode);

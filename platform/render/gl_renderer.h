@@ -37,7 +37,7 @@ class GlRenderer {
   int drawCalls_ = 0;
   size_t uploaded_ = 0;
   int indexCapacity_ = 0;
-  std::vector<uint32_t> owned_;  // texture names made here
+  uint32_t id_;  // which textures' GPU copies are this renderer's
 };
 
 }  // namespace gc

@@ -17,6 +17,15 @@ Texture::Texture(int width, int height, TextureFilter filter)
   markDirtyRows(0, height - 1);
 }
 
+Texture::~Texture() {
+  if (gpu.owner != 0) releasedGpuTextures().push_back({gpu.owner, gpu.name});
+}
+
+std::vector<ReleasedGpuTexture>& releasedGpuTextures() {
+  static std::vector<ReleasedGpuTexture> released;
+  return released;
+}
+
 void Texture::setFilter(TextureFilter f) {
   if (f == filter_) return;
   filter_ = f;

@@ -65,8 +65,18 @@ class Texture {
   int dirtyLastRow() const { return dirtyLast_; }
   bool dirty() const { return dirtyFirst_ <= dirtyLast_; }
   void clearDirty();
-  // The renderer's handle for the GPU copy (0: none yet).
-  uint32_t gpuHandle = 0;
+  // The GPU copy: which renderer made it (0: none yet) and its name there. A copied
+  // texture has no GPU copy of its own yet; a texture that goes hands its name back
+  // (releasedGpuTextures) for that renderer to delete.
+  struct GpuCopy {
+    uint32_t owner = 0, name = 0;
+    GpuCopy() = default;
+    GpuCopy(const GpuCopy&) {}
+    GpuCopy& operator=(const GpuCopy&) { return *this; }
+  } gpu;
+  ~Texture();
+  Texture(const Texture&) = default;
+  Texture& operator=(const Texture&) = default;
 
  private:
   int width_, height_;
@@ -74,6 +84,12 @@ class Texture {
   std::vector<uint8_t> pixels_;
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
+
+// GPU copies of textures that are gone, for their renderer to delete.
+struct ReleasedGpuTexture {
+  uint32_t owner, name;
+};
+std::vector<ReleasedGpuTexture>& releasedGpuTextures();
 
 struct Sprite {
   std::string path;  // resource path, "" for sprites made at run time

@@ -180,3 +180,26 @@ TEST_F(PixelTest, HouseCardCoversTheGameAndTheBannerSitsAtTheBottom) {
   Pixel corner = atScreen(5, 175);
   EXPECT_LT(corner.r, 90) << "the game under the card is dimmed";
 }
+
+TEST_F(PixelTest, TexturesComeBackInANewRendererAndGoneOnesAreFreed) {
+  auto tex = solid(0, 255, 0);
+  sprite("Green", tex, {0, 0, 0}, 0);
+  t_.frames(1);
+  expectColor(at({0, 0}), {0, 255, 0}, "first renderer");
+  // A second window: the texture's first GPU copy belongs to the first one.
+  backend_ = std::make_unique<SdlBackend>(WindowOptions{kW, kH, false, true});
+  std::string error;
+  ASSERT_TRUE(backend_->createSurface(t_.engine, {kW, kH}, error)) << error;
+  expectColor(at({0, 0}), {0, 255, 0}, "second renderer uploads its own copy");
+  // A texture that goes hands its GPU name back, and the next frame frees it.
+  auto gone = solid(0, 0, 255);
+  auto& o = sprite("Blue", gone, {3, 0, 0}, 0);
+  at({0, 0});
+  o.destroy();
+  t_.frames(1);
+  sprites_.pop_back();
+  gone.reset();
+  EXPECT_EQ(releasedGpuTextures().size(), 1u);
+  at({0, 0});
+  EXPECT_TRUE(releasedGpuTextures().empty());
+}

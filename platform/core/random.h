@@ -1,4 +1,5 @@
-// The game's one random generator. Seed it for repeatable runs.
+// The game's one random generator. Seed it for repeatable runs: the same seed gives the
+// same numbers on every platform.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,10 @@ class Random {
   // An integer in [a, b); a when b <= a.
   int range(int a, int b) {
     if (b <= a) return a;
-    return std::uniform_int_distribution<int>(a, b - 1)(gen_);
+    // Not std::uniform_int_distribution: its results differ between standard libraries,
+    // and a scenario must play the same natively and in the browser.
+    uint64_t span = uint64_t(int64_t(b) - a);
+    return int(int64_t(a) + int64_t((gen_() >> 8) % span));
   }
   // A real number in [a, b], both ends included.
   float range(float a, float b) {

@@ -22,8 +22,9 @@ Texture::~Texture() {
 }
 
 std::vector<ReleasedGpuTexture>& releasedGpuTextures() {
-  static std::vector<ReleasedGpuTexture> released;
-  return released;
+  // Never destroyed: textures in other static caches may go after it at exit.
+  static auto* released = new std::vector<ReleasedGpuTexture>;
+  return *released;
 }
 
 void Texture::setFilter(TextureFilter f) {

@@ -5,6 +5,8 @@
 #include <deque>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/assets/resources.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/render/camera.h"
@@ -42,7 +44,8 @@ class PixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Texts need the game's font under the data folder.
-    data_ = fs::temp_directory_path() / "gc_pixel_test";
+    // One folder per test process: CTest runs the cases side by side.
+    data_ = fs::temp_directory_path() / ("gc_pixel_test_" + std::to_string(::getpid()));
     fs::create_directories(data_ / "fonts");
     fs::copy_file("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
                   data_ / "fonts/Comfortaa-Bold.ttf", fs::copy_options::overwrite_existing);
@@ -52,7 +55,11 @@ class PixelTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(backend_->createSurface(t_.engine, {kW, kH}, error)) << error;
   }
-  void TearDown() override { setDataFolder(""); }
+  void TearDown() override {
+    setDataFolder("");
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+  }
 
   SceneObject& sprite(const char* name, std::shared_ptr<Texture> tex, Vec3 at, int order,
                       Vec2 units = {2, 2}) {

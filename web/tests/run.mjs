@@ -82,6 +82,16 @@ async function buttonFor(page, op) {
   return o ? o.name : null;
 }
 
+// The first run shows the note for grown-ups; one tap on Accept answers it and closes it.
+async function answerNote(page) {
+  let accept = null;
+  for (let i = 0; i < 60 && !(accept = await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
+  if (!accept) return;
+  await touchTap(page, accept);
+  for (let i = 0; i < 60 && (await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
+  check(!(await buttonFor(page, 'ConcentAndPolicy.Accept')), 'the note for grown-ups stays after Accept');
+}
+
 async function touchTap(page, name) {
   const at = await page.evaluate((n) => window.gadget.locate(n), name);
   check(at, `no active object "${name}" to tap`);
@@ -203,6 +213,7 @@ for (const [device, label] of [[PHONE, 'phone in landscape (844 x 390, touch)'],
     if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
     const page = await openGame(device);
     await presented(page, 'MainMenu');
+    await answerNote(page);
     const play = await buttonFor(page, 'PlayBtn');
     check(play, 'no button of the main menu is bound to PlayBtn');
     await touchTap(page, play);
@@ -228,6 +239,7 @@ test('phone in portrait (390 x 844): the turn picture shows and the game waits u
 test('a touch tap on a button of the first scene reaches it', async () => {
   const page = await openGame(PHONE);
   await presented(page, firstScene());
+  await answerNote(page);
   const d = await dump(page);
   const button = d.objects.find((o) => o.activeInHierarchy && o.button && o.button.interactable);
   check(button, 'the first scene has no button');
@@ -337,8 +349,7 @@ test('quitting from the exit prompt shows the goodbye screen', async () => {
   if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
   const page = await openGame(PHONE);
   await presented(page, 'MainMenu');
-  const okay = await buttonFor(page, 'PrivacyOkay');
-  if (okay) await touchTap(page, okay);
+  await answerNote(page);
   await page.waitForTimeout(100);
   await page.keyboard.press('Escape');
   let yes = null;

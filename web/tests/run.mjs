@@ -240,8 +240,11 @@ test('a touch tap on a button of the first scene reaches it', async () => {
   const page = await openGame(PHONE);
   await presented(page, firstScene());
   await answerNote(page);
+  // A button that stays where it is and keeps the scene (the menu's privacy button), else
+  // the first one.
   const d = await dump(page);
-  const button = d.objects.find((o) => o.activeInHierarchy && o.button && o.button.interactable);
+  const buttons = d.objects.filter((o) => o.activeInHierarchy && o.button && o.button.interactable);
+  const button = buttons.find((o) => o.button.onClick.some((b) => b.includes('PrivacyBtn'))) ?? buttons[0];
   check(button, 'the first scene has no button');
   await touchTap(page, button.name);
   await waitFor(page, (n) => (window.gadget.dump().input.selected || '') === n, button.name);

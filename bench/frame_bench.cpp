@@ -13,72 +13,9 @@
 #include <new>
 #include <string>
 
+#include "bench/alloc_counter.h"
 #include "platform/setup.h"
 #include "platform/tween/tween.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-void* countedAlloc(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* countedAlignedAlloc(std::size_t n, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  return countedAlloc(n);
-}
-void* operator new[](std::size_t n) {
-  return countedAlloc(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  return countedAlignedAlloc(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return countedAlignedAlloc(n, a);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -168,9 +105,9 @@ void EngineStep(benchmark::State& state) {
   Fixture f(int(state.range(0)));
   const float dt = 1.0f / 60;
   for (int i = 0; i < 30; ++i) f.engine.step(dt);  // behaviours started, tweens past their delays
-  uint64_t before = g_allocations.load();
+  uint64_t before = allocationCount();
   for (auto _ : state) f.engine.step(dt);
-  uint64_t after = g_allocations.load();
+  uint64_t after = allocationCount();
   state.counters["allocs/frame"] = double(after - before) / double(state.iterations());
   state.counters["tweens"] = tweens().running();
 }

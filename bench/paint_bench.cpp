@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -23,37 +24,6 @@
 #include "platform/ui/elements.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-void* countedAlloc(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  return countedAlloc(n);
-}
-void* operator new[](std::size_t n) {
-  return countedAlloc(n);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -113,11 +83,11 @@ void stampBench(benchmark::State& state, uint8_t dustAlpha) {
   for (auto _ : state) {
     f.mask->ClearImage();
     counted = LaptopScene1CleanCounter.value;
-    uint64_t before = g_allocations.load();
+    uint64_t before = allocationCount();
     auto start = Clock::now();
     f.mask->DrawCircle(600, 350);
     auto end = Clock::now();
-    allocations += g_allocations.load() - before;
+    allocations += allocationCount() - before;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["counted/stamp"] = LaptopScene1CleanCounter.value - counted;

@@ -13,63 +13,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/program_run.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One run of the program in a folder of its own, where the scenario's dumps land.
-struct Played {
-  int status = -1;
-  std::string err;
-  std::vector<std::string> log;
-  fs::path folder;
-
-  json dump(const std::string& name) const {
-    fs::path p = folder / name;
-    if (!fs::exists(p)) {
-      ADD_FAILURE() << "the scenario wrote no " << name << "\n" << err;
-      return json::object();
-    }
-    return json::parse(readFile(p));
-  }
-  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
-};
+using gc::test::shown;
+using Played = gc::test::ScenarioRun;
 
 Played play(const std::string& scenario, const fs::path& prefs, const std::string& extra = "") {
-  static int runs = 0;
-  Played r;
-  r.folder = fs::temp_directory_path() /
-             ("gc_settings_run_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
-  fs::remove_all(r.folder);
-  fs::create_directories(r.folder);
-  const fs::path file = fs::path(GC_SOURCE_DIR) / "scenarios" / (scenario + ".txt");
-  std::string cmd = "cd " + r.folder.string() + " && " + GC_PROGRAM + " --headless --seed 5 --prefs " +
-                    prefs.string() + " --scenario " + file.string() + " --log log.txt " + extra +
-                    " 2>err.txt";
-  int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.err = readFile(r.folder / "err.txt");
-  std::istringstream lines(readFile(r.folder / "log.txt"));
-  for (std::string l; std::getline(lines, l);) r.log.push_back(l);
-  return r;
+  return gc::test::playScenario(scenario, prefs, extra, 5);
 }
 
 json object(const json& dump, const std::string& path) {
-  for (const json& o : dump["objects"])
-    if (o["path"] == path) return o;
-  ADD_FAILURE() << "no object " << path << " in the dump";
-  return json::object();
-}
-bool shown(const json& dump, const std::string& path) {
-  return object(dump, path)["activeInHierarchy"] == true;
+  return gc::test::objectAt(dump, path);
 }
 std::string picture(const json& dump, const std::string& path) {
   return object(dump, path)["image"]["sprite"];
@@ -109,7 +68,6 @@ TEST(SoundManagerRun, RegisteredBeforeTheFirstSceneWhateverSceneThatIs) {
     for (const json& b : o["behaviours"]) managers += b["type"] == "SoundManager";
   EXPECT_EQ(managers, 1);
   fs::remove_all(prefs);
-  fs::remove_all(r.folder);
 }
 
 TEST(SettingsScenario, PanelPausesAndItsSwitchesAreRememberedByTheNextRun) {
@@ -175,6 +133,4 @@ TEST(SettingsScenario, PanelPausesAndItsSwitchesAreRememberedByTheNextRun) {
   EXPECT_EQ(musicOn["prefs"]["SoundStatusIsOff"], 1);
 
   fs::remove_all(prefs);
-  fs::remove_all(first.folder);
-  fs::remove_all(second.folder);
 }

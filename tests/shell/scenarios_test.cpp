@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/device.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_engine.h"
 
 namespace fs = std::filesystem;
@@ -23,63 +24,17 @@ using nlohmann::json;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A temporary folder, removed with the last copy of its handle.
-struct Folder {
-  fs::path path;
-  ~Folder() { fs::remove_all(path); }
-};
-
-// One run of the program in a folder of its own, where the scenario's dumps land.
-struct Played {
-  int status = -1;
-  std::string err;
-  std::vector<std::string> log;
-  fs::path folder;
-  std::shared_ptr<Folder> keep;
-
-  json dump(const std::string& name) const {
-    fs::path p = folder / name;
-    if (!fs::exists(p)) {
-      ADD_FAILURE() << "the scenario wrote no " << name << "\n" << err;
-      return json::object();
-    }
-    return json::parse(readFile(p));
-  }
-};
+using gc::test::shown;
+using Played = gc::test::ScenarioRun;
 
 // A settings folder shared by the runs of one test, gone at its end.
 struct Prefs {
-  fs::path dir = fs::temp_directory_path() / ("gc_shell_prefs_" + std::to_string(getpid()));
-  Prefs() { fs::remove_all(dir); }
-  ~Prefs() { fs::remove_all(dir); }
+  gc::test::TempFolder folder{"gc_shell_prefs"};
+  const fs::path& dir = folder.path;
 };
 
 Played play(const std::string& scenario, const Prefs& prefs, const std::string& extra = "") {
-  static int runs = 0;
-  Played r;
-  r.folder =
-      fs::temp_directory_path() / ("gc_shell_run_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
-  fs::remove_all(r.folder);
-  fs::create_directories(r.folder);
-  r.keep = std::make_shared<Folder>();
-  r.keep->path = r.folder;
-  const fs::path scenarioFile = fs::path(GC_SOURCE_DIR) / "scenarios" / (scenario + ".txt");
-  std::string cmd = "cd " + r.folder.string() + " && " + GC_PROGRAM + " --headless --seed 3 --prefs " +
-                    prefs.dir.string() + " --scenario " + scenarioFile.string() + " --log log.txt " + extra +
-                    " 2>err.txt";
-  int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.err = readFile(r.folder / "err.txt");
-  std::istringstream lines(readFile(r.folder / "log.txt"));
-  for (std::string l; std::getline(lines, l);) r.log.push_back(l);
-  return r;
+  return gc::test::playScenario(scenario, prefs.dir, extra, 3);
 }
 
 // Whether this machine has a network, as the program sees it.
@@ -88,15 +43,8 @@ bool networkHere() {
   return gc::device().networkReachable();
 }
 
-// The object at this path in a dump, or null.
 json object(const json& dump, const std::string& path) {
-  for (const json& o : dump["objects"])
-    if (o["path"] == path) return o;
-  ADD_FAILURE() << "no object " << path << " in the dump";
-  return json::object();
-}
-bool shown(const json& dump, const std::string& path) {
-  return object(dump, path)["activeInHierarchy"] == true;
+  return gc::test::objectAt(dump, path);
 }
 
 // `count` advertising calls of a dump from the index `from` on.

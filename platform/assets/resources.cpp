@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/log.h"
 
@@ -222,6 +223,16 @@ std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
   if (!tex) warn("cannot read image " + file + ": " + error);
   images_.emplace(file, tex);
   return tex;
+}
+
+const Font* Resources::findFont(const std::string& name) {
+  auto it = fonts_.find(name);
+  if (it != fonts_.end()) return it->second.get();
+  std::ifstream in(fs::path(folder()) / "fonts" / (name + ".ttf"), std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto font = Font::bake(bytes);
+  if (!font) warn("cannot read the font " + name + " under " + folder() + "/fonts");
+  return (fonts_[name] = std::move(font)).get();
 }
 
 const Sprite* findSprite(const std::string& path) {

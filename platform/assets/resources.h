@@ -15,6 +15,7 @@
 //       const Sprite* s = gc::findSprite("LaptopProcess/Scene6/wallpprs/2");  // s->name == "2"
 //   - Images: gc::loadImage("textures/board.png") decodes a PNG under the data folder
 //     once and shares the texture.
+//   - Fonts: resources().findFont("Comfortaa-Bold") bakes <data>/fonts/<name>.ttf once.
 // Pixels are flipped on decoding so that rows run from the bottom, like every Texture.
 // A bad index, a bad entry or an unreadable image is warned about once, naming the file
 // and the entry, and then reads as missing. PNG only; nothing is ever unloaded before
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/render/font.h"
 #include "platform/render/sprite.h"
 
 namespace gc {
@@ -52,6 +54,8 @@ class Resources : public Service {
 
   // A PNG under the data folder (or an absolute path), decoded once; nullptr if unreadable.
   std::shared_ptr<Texture> loadImage(const std::string& path);
+  // A font from <data>/fonts/<name>.ttf, baked once; nullptr when missing.
+  const Font* findFont(const std::string& name);
 
  private:
   struct Entry {
@@ -73,6 +77,7 @@ class Resources : public Service {
   std::unordered_map<std::string, Entry> sprites_;
   std::vector<Sheet> sheets_;
   std::unordered_map<std::string, std::shared_ptr<Texture>> images_;
+  std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
 };
 
 inline Resources& resources() {

@@ -45,14 +45,17 @@ void DrawList::collect(const SceneObject& o, int& sequence) {
 void DrawList::addQuad(const Texture* texture, Material material, const float p[8], const float uv[4],
                        uint32_t color) {
   int first = int(vertices_.size() / 4) * 6;
-  if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material)
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().material != material) {
     batches_.push_back({texture, material, first, 0});
+    // A texture is listed once, when a batch of it starts.
+    if (std::find(textures_.begin(), textures_.end(), texture) == textures_.end())
+      textures_.push_back(texture);
+  }
   batches_.back().indexCount += 6;
   vertices_.push_back({p[0], p[1], uv[0], uv[1], color});
   vertices_.push_back({p[2], p[3], uv[2], uv[1], color});
   vertices_.push_back({p[4], p[5], uv[2], uv[3], color});
   vertices_.push_back({p[6], p[7], uv[0], uv[3], color});
-  if (std::find(textures_.begin(), textures_.end(), texture) == textures_.end()) textures_.push_back(texture);
 }
 
 void DrawList::emitParticles(const ParticleSystem& ps, const Camera& camera) {
@@ -124,7 +127,6 @@ void DrawList::emitItem(const Item& item, const Camera& camera) {
 
 void DrawList::build(const Engine& engine, const Camera& camera) {
   items_.clear();
-  ui_.clear();
   vertices_.clear();
   batches_.clear();
   textures_.clear();
@@ -136,7 +138,8 @@ void DrawList::build(const Engine& engine, const Camera& camera) {
   });
   for (const Item& it : items_) emitItem(it, camera);
   if (UI* ui = engine.findService<UI>()) {
-    for (RectTransform* r : ui->drawOrder()) emitUI(*r, camera, ui->scale());
+    Resources* res = engine.findService<Resources>();
+    for (RectTransform* r : ui->drawOrder()) emitUI(*r, camera, ui->scale(), res);
   }
   if (const Ads* ads = engine.findService<Ads>()) emitHouseAds(*ads, engine, camera);
 }
@@ -190,7 +193,7 @@ void DrawList::emitHouseAds(const Ads& ads, const Engine& engine, const Camera& 
   }
 }
 
-void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiScale) {
+void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiScale, Resources* res) {
   const SceneObject& o = rect.object();
   float w = float(camera.screenWidth()), h = float(camera.screenHeight());
   auto clip = [w, h](Vec2 p, float* out) {
@@ -221,7 +224,7 @@ void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiS
     }
   }
   if (auto* text = o.get<Text>(); text && text->enabled() && !text->text.empty() && text->tint.a > 0) {
-    const Font* font = findFont(text->font.empty() ? kDefaultFont : text->font);
+    const Font* font = res ? res->findFont(text->font.empty() ? kDefaultFont : text->font) : nullptr;
     if (!font) return;
     // Laid out along the rectangle's own axes, so a turned or scaled element turns its text.
     Vec2 ax = c[1] - c[0], ay = c[3] - c[0];

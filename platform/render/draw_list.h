@@ -23,6 +23,7 @@ namespace gc {
 class Ads;
 class ParticleSystem;
 class RectTransform;
+class Resources;
 
 // The font texts use when they name none.
 inline constexpr const char* kDefaultFont = "Comfortaa-Bold";
@@ -63,11 +64,10 @@ class DrawList {
   void collect(const SceneObject& o, int& sequence);
   void emitItem(const Item& item, const Camera& camera);
   void emitParticles(const ParticleSystem& ps, const Camera& camera);
-  void emitUI(const RectTransform& rect, const Camera& camera, float uiScale);
+  void emitUI(const RectTransform& rect, const Camera& camera, float uiScale, Resources* res);
   void emitHouseAds(const Ads& ads, const Engine& engine, const Camera& camera);
 
   std::vector<Item> items_;
-  std::vector<Item> ui_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<const Texture*> textures_;

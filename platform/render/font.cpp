@@ -1,12 +1,6 @@
 #include "platform/render/font.h"
 
-#include <fstream>
-#include <iterator>
-#include <map>
-
 #include <stb/stb_truetype.h>
-
-#include "platform/assets/resources.h"
 
 namespace gc {
 
@@ -69,16 +63,6 @@ void Font::layout(std::string_view text, float size, const std::function<void(co
     }
     pen += g.xadvance * s;
   }
-}
-
-const Font* findFont(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<Font>> cache;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second.get();
-  std::ifstream in(dataFolder() + "/fonts/" + name + ".ttf", std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto font = Font::bake(bytes);
-  return (cache[name] = std::move(font)).get();
 }
 
 }  // namespace gc

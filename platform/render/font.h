@@ -1,6 +1,6 @@
 // A font baked into a texture atlas with stb_truetype, for the UI's texts.
 //
-//   const Font* f = findFont("Comfortaa-Bold");   // <data>/fonts/Comfortaa-Bold.ttf
+//   const Font* f = resources().findFont("Comfortaa-Bold");   // <data>/fonts/Comfortaa-Bold.ttf
 //   f->layout("Hello", 48, [](const GlyphQuad& q) { ... });   // quads in pixels, y down
 //
 // Printable ASCII and Latin-1 letters are baked once at a fixed pixel height and scaled.
@@ -41,8 +41,5 @@ class Font {
   std::vector<Glyph> glyphs_;  // code points 32..255
   float bakeHeight_ = 64, ascent_ = 0.8f, lineGap_ = 1.2f;
 };
-
-// Fonts by name from <data>/fonts/<name>.ttf, cached; nullptr when missing.
-const Font* findFont(const std::string& name);
 
 }  // namespace gc

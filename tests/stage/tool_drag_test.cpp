@@ -14,18 +14,16 @@ using namespace gc;
 
 namespace {
 
-// A stage's tool component in small: picks up at order 50, limits "Clamped", and ends
-// its task when the tool reaches x > 3.
+// A stage's tool component in small: "Brush" picks up at order 50 and ends its task
+// when it reaches x > 3; "Clamped" is held in a box.
+constexpr Rect kFarRight[] = {{3, 100, -100, 100}};
+const ToolRow kRows[] = {
+    {.tool = ToolMatch::name("Brush"), .targets = kFarRight},
+    {.tool = ToolMatch::name("Clamped"), .clamp = Rect{-1, 1, -2, 0.5f}},
+};
 struct TestDrag : ToolDrag {
-  std::span<const Bounds> bounds() const override {
-    static const Bounds table[] = {{"Clamped", -1, 1, -2, 0.5f}};
-    return table;
-  }
-  void pressed() override { setSortingOrder(50); }
-  void dragged() override {
-    if (object().position().x > 3) finish();
-  }
-  void released() override { restore(); }
+  std::span<const ToolRow> tools() const override { return kRows; }
+  void reached(const ToolRow&, size_t) override { finish(); }
 };
 
 struct Drag : test::StageFixture {

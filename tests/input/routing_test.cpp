@@ -289,19 +289,19 @@ TEST(Routing, PressEndsWhenItsReleaseFellInAPause) {
   logOn(boxAt(t, "Tool", 0, 0), j, "tool");
   Pointer p{t};
   p.down(screenOf(0, 0));
-  t.engine.setPaused(true);  // a full-screen card comes up mid-drag
+  t.engine.setPaused(PauseReason::Advertisement, true);  // a full-screen card comes up mid-drag
   p.hold();
   p.up();
-  t.engine.setPaused(false);
+  t.engine.setPaused(PauseReason::Advertisement, false);
   t.frames(2);
   EXPECT_EQ(j, (Journal{"tool:down", "tool:up"}));
   // Released and pressed again during the pause: to routing the finger never lifted.
   j.clear();
   p.down(screenOf(0, 0));
-  t.engine.setPaused(true);
+  t.engine.setPaused(PauseReason::Advertisement, true);
   p.up();
   p.down(screenOf(0, 0));
-  t.engine.setPaused(false);
+  t.engine.setPaused(PauseReason::Advertisement, false);
   p.hold();
   EXPECT_EQ(j, (Journal{"tool:down", "tool:drag"}));
 }

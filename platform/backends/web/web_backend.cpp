@@ -205,17 +205,12 @@ void WebBackend::updateBlocked() {
   if (blocked == blocked_ || !engine_) return;
   blocked_ = blocked;
   Audio* sound = engine_->findService<Audio>();
-  if (blocked) {
-    pausedBefore_ = engine_->paused();
-    audioPausedBefore_ = sound && sound->paused();
-    engine_->setPaused(true);
-    if (sound) sound->setPaused(true);
+  engine_->setPaused(PauseReason::Away, blocked);
+  if (sound) sound->setPaused(blocked);
+  if (blocked)
     diag(hidden_ ? "page hidden: the game waits" : "portrait window: the game waits for landscape");
-  } else {
-    engine_->setPaused(pausedBefore_);
-    if (sound) sound->setPaused(audioPausedBefore_);
+  else
     diag("the game goes on");
-  }
 }
 
 void WebBackend::setExtraTouches(std::map<long, Vec2> css) {

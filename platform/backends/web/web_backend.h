@@ -89,7 +89,6 @@ class WebBackend : public Backend {
   int width_ = 0, height_ = 0;  // drawing buffer pixels
   double cssWidth_ = 1, cssHeight_ = 1;
   bool hidden_ = false, portrait_ = false, blocked_ = false;
-  bool pausedBefore_ = false, audioPausedBefore_ = false;
   std::string presentedScene_;
 };
 

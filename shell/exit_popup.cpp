@@ -1,7 +1,6 @@
 #include "shell/exit_popup.h"
 
 #include "audio/sound_manager.h"
-#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
@@ -25,13 +24,18 @@ void ExitPopUp::onUpdate() {
   showMenuButtons(false);
 }
 
+void ExitPopUp::click() {
+  // On the sound manager's effect channel, so it follows the effects switch.
+  SoundManager::instance->PlayEffect(buttonClickSound);
+}
+
 void ExitPopUp::YesButton() {
-  buttonAudioSource->playOneShot(buttonClickSound);
+  click();
   Engine::current().quit();
 }
 
 void ExitPopUp::NoButton() {
-  buttonAudioSource->playOneShot(buttonClickSound);
+  click();
   MainMenu::ExitIsOk = true;
   ExitPopBg->setActive(false);
   blackTexture->setActive(false);
@@ -55,8 +59,6 @@ void registerExitPopUpTypes(TypeRegistry& r) {
       .field("PrivacyPanel", &ExitPopUp::PrivacyPanel)
       .field("SettingPanal", &ExitPopUp::SettingPanal)
       .field("maskingImage", &ExitPopUp::maskingImage)
-      .required()
-      .field("buttonAudioSource", &ExitPopUp::buttonAudioSource)
       .required()
       .field("buttonClickSound", &ExitPopUp::buttonClickSound)
       .op("YesButton", &ExitPopUp::YesButton)

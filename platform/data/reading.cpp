@@ -67,12 +67,13 @@ class Reader : public nlohmann::detail::json_sax_dom_parser<json> {
   template <class Exception>
   bool parse_error(size_t position, const std::string& token, const Exception& e) {
     // position counts the bytes read, the offending one included.
-    locate(text_, position ? position - 1 : 0, error_);
-    std::string what = e.what();
-    if (e.id == 406) {  // a number beyond a double
+    if (e.id == 406) {  // a number beyond a double: told where it starts
+      locate(text_, position > token.size() ? position - token.size() : 0, error_);
       error_.message = "number out of range: " + shortQuote(token);
       return false;
     }
+    locate(text_, position ? position - 1 : 0, error_);
+    std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while
     // parsing value - invalid literal; last read: 'x'": a person needs the part after " - ",
     // and the last read token can be as long as the file.

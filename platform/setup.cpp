@@ -4,19 +4,21 @@
 #include "platform/backends/web/browser.h"
 #endif
 
-#include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
-#include "platform/effects/animation.h"
-#include "platform/effects/particles.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/render/sprite.h"
+#include "platform/tween/tween.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/settings.h"
-#include "platform/tween/tween.h"
+#include "platform/assets/resources.h"
+#include "platform/effects/animation.h"
+#include "platform/effects/particles.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 
 namespace gc {

@@ -13,17 +13,33 @@ namespace gc {
 
 using nlohmann::json;
 
+namespace {
+
+// The text, or its start, cut before byte kMaxQuoted and never inside a UTF-8 character.
+std::string_view start(std::string_view text) {
+  if (text.size() <= kMaxQuoted) return text;
+  size_t cut = kMaxQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a continuation byte
+  return text.substr(0, cut);
+}
+
+std::string lengthNote(std::string_view text) {
+  return " (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
+
 std::string shortQuote(std::string_view text) {
-  size_t cut = text.size();
-  if (cut > kMaxQuoted) {
-    cut = kMaxQuoted;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a continuation byte
-  }
-  std::string out;
-  out.reserve(cut + 32);
-  out.append(1, '"').append(text.substr(0, cut));
-  if (cut == text.size()) return out.append(1, '"');
-  return out.append("...\" (").append(std::to_string(text.size())).append(" bytes)");
+  std::string out(1, '"');
+  out.append(start(text));
+  if (out.size() == text.size() + 1) return out.append(1, '"');
+  return out.append("...\"").append(lengthNote(text));
+}
+
+std::string shortened(std::string_view text) {
+  std::string out(start(text));
+  if (out.size() == text.size()) return out;
+  return out.append("...").append(lengthNote(text));
 }
 
 namespace {

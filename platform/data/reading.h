@@ -23,6 +23,8 @@ inline constexpr size_t kMaxQuoted = 48;
 // The text in double quotes; a longer one is cut to its first kMaxQuoted bytes (never
 // inside a UTF-8 character) and followed by its length: "abc..." (1000000 bytes).
 std::string shortQuote(std::string_view text);
+// The same without the quotes: the text, or its start, "..." and its length.
+std::string shortened(std::string_view text);
 
 struct JsonError {
   size_t line = 0, column = 0;  // from 1

@@ -195,8 +195,7 @@ window.
 
   --headless          no window and no audio device; frames run as fast as they
                       can with a fixed frame time
-  --scene NAME        the first scene to load (default: MainMenu, or Demo where the
-                      game has no menu yet)
+  --scene NAME        the first scene to load (default: MainMenu)
   --dt SECONDS        fixed frame time (default 1/60 when headless)
   --seed N            the random seed (default: from the clock; --verbose prints it)
   --seconds S         stop after S seconds of unscaled game time

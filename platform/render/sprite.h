@@ -131,6 +131,10 @@ enum class Material : uint8_t {
   AlphaOne,  // every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable dust)
 };
 
+// The most tiles one tiled sprite draws, and the largest tiled area (world units a side).
+inline constexpr int kMaxTiles = 4096;
+inline constexpr float kMaxTiledSize = 1000;
+
 class SpriteRenderer : public Component, public Colored, public HasSprite {
  public:
   const Sprite* sprite = nullptr;
@@ -148,6 +152,9 @@ class SpriteRenderer : public Component, public Colored, public HasSprite {
   // The drawn rectangle's size in world units before the object's scale: the sprite's
   // size (none: zero) in simple mode, `size` in tiled mode.
   Vec2 drawnSize() const;
+  // The size of one tile of the drawn rectangle: the drawn size in simple mode, the
+  // sprite's in tiled mode, but larger where more than kMaxTiles would be drawn.
+  Vec2 tileSize() const;
   // The drawn rectangle in the object's local units: min and max corners.
   void localBounds(Vec2& min, Vec2& max) const;
   // The world-space bounding rectangle under the object's full transform: min and max corners.
@@ -157,6 +164,9 @@ class SpriteRenderer : public Component, public Colored, public HasSprite {
   void onEnable() override;
   void onDisable() override;
 };
+
+// The scene file's check: a tiled area of at most kMaxTiledSize a side and kMaxTiles tiles.
+void validateSpriteRenderer(SpriteRenderer& r);
 
 // The enabled sprite renderers on active objects, in the order they were enabled. A
 // renderer walks all() each frame (no allocation) and sorts by sorting order itself.

@@ -87,6 +87,7 @@ void LaptopScene1::BrushBtnPress() {
     brushComplete = true;
     LaptopScene1CleanCounter = 0;
     FillingObject->setActive(true);
+    if (auto* mask = DustBrush->get<PaintMask>()) mask->setEnabled(true);
     runAnimation(*DustBrush, true);
     downArrow(kToolArrow.x, kToolArrow.y);
     named("Brush").add<LaptopScene1Drag>();

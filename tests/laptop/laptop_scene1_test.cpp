@@ -228,3 +228,45 @@ TEST(LaptopScene1, ACountedPixelAllocatesNothing) {
   EXPECT_EQ(s.allocations() - allocations, 0u);
   EXPECT_GT(LaptopScene1CleanCounter - before, 0) << "the stamps counted pixels";
 }
+
+TEST(LaptopScene1, RubbingTheLaptopBeforeTheBrushArrivesLeavesTheStageFinishable) {
+  Stage1 s;
+  s.press({0, 0});  // three seconds of a bare finger on the dust, before any button
+  for (int i = 0; i < 180; ++i) s.dragTo({-3 + 5.5f * float(i % 20) / 19, -2 + 3.8f * float(i / 20) / 8}, 1);
+  s.release();
+  s.brushReady();
+  SceneObject& brush = s.obj("Brush");
+  s.press(s.at(brush));
+  s.scrubUntilDone(brush);
+  EXPECT_EQ(brush.get<LaptopScene1Drag>(), nullptr) << "the bar stopped at " << s.bar();
+  s.release();
+  s.t.seconds(1.1);
+  EXPECT_TRUE(s.sprayBtn->activeSelf());
+}
+
+TEST(LaptopScene1, TheDustGoesWhereTheToolsHeadIsNotWhereTheFingerIs) {
+  struct Case {
+    const char* tool;
+    const char* head;  // the part that touches the screen
+  };
+  for (Case c : {Case{"Brush", "BrushDust"}, Case{"Cloth", "ClothDust"}}) {
+    Stage1 s;
+    if (std::string(c.tool) == "Brush")
+      s.brushReady();
+    else
+      s.clothReady();
+    SceneObject& tool = s.obj(c.tool);
+    SceneObject& head = s.obj(c.head);
+    float below = tool.position().y - head.position().y;  // how far the head is below the tool
+    // Held by its top, with the finger on the dust and the head beneath the laptop: nothing.
+    s.press(s.at(tool) + Vec2{0, 0.6f});
+    s.dragTo({-1.5f, -2.9f + below + 0.6f}, 10);
+    s.hold(5);
+    EXPECT_EQ(s.bar(), 0) << c.tool << ": the finger is on the dust, the " << c.head << " below it";
+    // The head on the dust: it wipes.
+    s.dragTo({-1.5f, 0.5f + below + 0.6f}, 10);
+    s.hold(5);
+    EXPECT_GT(s.bar(), 0) << c.tool;
+    s.release();
+  }
+}

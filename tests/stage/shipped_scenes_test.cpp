@@ -1,6 +1,10 @@
-// The shipped scene files from a child's side: every button in them does something, and
-// the stage frame's buttons lead out of every stage.
+// The shipped scene files from a child's side: every button in them does something, the
+// stage frame's buttons lead out of every stage, and every stage's own scenario
+// (scenarios/NAME.txt for the scene NAME) plays on its scene to the end; a stage that
+// finds an object by name which its scene lacks fails there with both names.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/data/scene_loader.h"
 #include "platform/ui/elements.h"
@@ -49,4 +53,16 @@ TEST(ShippedScenes, TheStageFramesHomeAndReplayLeaveEveryStageAlsoFromTheSetting
       EXPECT_EQ(f.engine().activeSceneName(), c.leadsTo) << stage << ": " << c.button;
       EXPECT_EQ(f.engine().time.timeScale, 1) << stage << ": " << c.button;
     }
+}
+
+TEST(ShippedScenes, EveryScenesOwnScenarioPlaysOnItToTheEnd) {
+  const std::string source = GC_SOURCE_DIR;
+  int played = 0;
+  for (const std::string& name : SceneLibrary(source + "/scenes").sceneNames()) {
+    if (!std::filesystem::exists(source + "/scenarios/" + name + ".txt")) continue;
+    test::StageFixture f(name);
+    EXPECT_EQ(f.playScenario(name), "") << name;
+    ++played;
+  }
+  EXPECT_GE(played, 2) << "the laptop stages have scenarios of their own";
 }

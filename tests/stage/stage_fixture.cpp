@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/scenario.h"
 #include "bench/alloc_counter.h"
 #include "platform/data/scene_loader.h"
 
@@ -128,6 +129,18 @@ Vec2 StageFixture::at(SceneObject& o) {
 void StageFixture::tap(SceneObject& o) {
   press(at(o));
   release();
+}
+
+std::string StageFixture::playScenario(const std::string& name) {
+  app::ScenarioRunner runner(app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + name + ".txt"),
+                             engine(), 1.0f / 60);
+  for (int frame = 0; frame < 60 * 120; ++frame) {
+    auto state = runner.step();
+    if (state == app::ScenarioRunner::State::Failed) return runner.error()->what();
+    if (state == app::ScenarioRunner::State::Done) return "";
+    engine().step(1.0f / 60);
+  }
+  return "scenario " + name + " did not end within two minutes of game time";
 }
 
 testing::AssertionResult StageFixture::arrowAt(Vec2 p) {

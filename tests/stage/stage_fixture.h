@@ -63,6 +63,10 @@ class StageFixture {
   // Moves the held pointer in a circle of `radius` around `centre`, `steps` frames per turn.
   void circle(Vec2 centre, float radius, int turns, int stepsPerTurn = 24);
 
+  // Plays scenarios/NAME.txt from here to its end, at 60 frames a second; returns its
+  // error, or "" (also "" only if it ends within two minutes of game time).
+  std::string playScenario(const std::string& name);
+
   // The hint arrow points at p: straight above it, bobbing down by at most 0.2, shown.
   testing::AssertionResult arrowAt(Vec2 p);
   // The progress bar's fill ("FillingBar").

@@ -49,6 +49,8 @@ class LaptopScene1 : public StageController, public PaintProgressListener {
 
  private:
   Sequence BrushBtnAL();
+  void dustInPlay(SceneObject& dust);
+  void dustDone(SceneObject& tool, SceneObject& dust);
 };
 
 class LaptopScene1Drag : public ToolDrag {

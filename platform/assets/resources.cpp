@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "platform/assets/files.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -74,12 +74,14 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
     error = fs::exists(file, ec) ? std::string(stbi_failure_reason()) : "no such file";
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>(w, h);
   // The file's first row is the top one; textures keep rows from the bottom.
   size_t rowBytes = size_t(w) * 4;
-  for (int row = 0; row < h; ++row) std::memcpy(tex->pixel(0, h - 1 - row), data + row * rowBytes, rowBytes);
+  std::vector<uint8_t> rows;
+  rows.reserve(rowBytes * h);
+  for (int row = h - 1; row >= 0; --row)
+    rows.insert(rows.end(), data + row * rowBytes, data + (row + 1) * rowBytes);
   stbi_image_free(data);
-  return tex;
+  return std::make_shared<Texture>(w, h, std::move(rows));
 }
 
 // ---- Resources ----
@@ -180,7 +182,10 @@ Resources::Sheet& Resources::sheet(int index) {
     s.tried = true;
     std::string error;
     s.texture = decodeImageFile(s.file, error);
-    if (!s.texture) warn("cannot read sprite sheet " + s.file + ": " + error);
+    if (s.texture)
+      s.texture->setPremultiplied(true);  // the asset build premultiplies the sheets
+    else
+      warn("cannot read sprite sheet " + s.file + ": " + error);
   }
   return s;
 }
@@ -235,8 +240,8 @@ std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
 const Font* Resources::findFont(const std::string& name) {
   auto it = fonts_.find(name);
   if (it != fonts_.end()) return it->second.get();
-  std::ifstream in(fs::path(folder()) / "fonts" / (name + ".ttf"), std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  readWholeFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes);
   auto font = Font::bake(bytes);
   if (!font) warn("cannot read the font " + name + " under " + folder() + "/fonts");
   return (fonts_[name] = std::move(font)).get();

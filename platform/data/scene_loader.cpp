@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/files.h"
 #include "platform/core/types.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +77,9 @@ struct SceneFiles {
     fs::file_time_type time = fs::last_write_time(path, ec);
     auto it = parsed.find(rel);
     if (it != parsed.end() && it->second.time == time) return it->second.doc;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneDataError("error: " + display(rel) + ": cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!readWholeFile(path.string(), text))
+      throw SceneDataError("error: " + display(rel) + ": cannot be read");
     std::shared_ptr<const json> doc;
     try {
       doc = std::make_shared<const json>(json::parse(text));

@@ -84,7 +84,8 @@ TEST_F(DataFolder, SpritesByPathFromTheIndex) {
   EXPECT_EQ(findSprite("ui/drawn")->size(), (Vec2{1.56f, 1.2f}));  // its own size, whatever its pixels
   EXPECT_EQ(next->pivot, (Vec2{0, 1}));
   EXPECT_EQ(wall->pivot, (Vec2{0.5f, 0.5f}));
-  EXPECT_EQ(next->texture, wall->texture);  // one sheet, decoded once
+  EXPECT_EQ(next->texture, wall->texture);      // one sheet, decoded once
+  EXPECT_TRUE(next->texture->premultiplied());  // as the asset build writes sheets
 
   // The file's top row is the texture's top row: rectangles count from the bottom.
   EXPECT_EQ(next->y, 2);
@@ -163,6 +164,7 @@ TEST_F(DataFolder, ImagesLoadOnceAndReadFromTheBottom) {
   EXPECT_EQ(board->pixel(2, 0)[1], 1);  // the file's bottom row
   EXPECT_EQ(board->pixel(0, 1)[1], 0);
   EXPECT_EQ(loadImage("textures/board.png"), board);
+  EXPECT_FALSE(board->premultiplied());  // a plain PNG is straight
   EXPECT_EQ(dataPath("textures/board.png"), (folder_ / "textures" / "board.png").string());
 
   ::testing::internal::CaptureStderr();

@@ -145,33 +145,13 @@ Image loadPng(const std::string& file) {
   return img;
 }
 
-// Gives fully transparent pixels the mean colour of their visible neighbours, a few
-// rings deep, so that linear filtering at an edge blends towards the edge's own colour.
-void bleedColour(Image& img, int rings) {
-  std::vector<char> known(size_t(img.w) * img.h);
-  for (size_t i = 0; i < known.size(); ++i) known[i] = img.rgba[i * 4 + 3] != 0;
-  for (int ring = 0; ring < rings; ++ring) {
-    std::vector<char> next = known;
-    for (int y = 0; y < img.h; ++y) {
-      for (int x = 0; x < img.w; ++x) {
-        if (known[size_t(y) * img.w + x]) continue;
-        int sum[3] = {0, 0, 0}, n = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h || !known[size_t(ny) * img.w + nx]) continue;
-            const unsigned char* p = img.at(nx, ny);
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-            ++n;
-          }
-        }
-        if (n == 0) continue;
-        unsigned char* p = img.at(x, y);
-        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)(sum[c] / n);
-        next[size_t(y) * img.w + x] = 1;
-      }
-    }
-    known.swap(next);
+// Multiplies every pixel's colour by its alpha. Sheets are premultiplied, so that
+// filtering blends a sprite's edge towards transparency and never towards the colour of
+// its transparent pixels (an 8-bit sheet may keep only one such colour, black).
+void premultiply(Image& img) {
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int c = 0; c < 3; ++c) img.rgba[i + c] = (unsigned char)((img.rgba[i + c] * a + 127) / 255);
   }
 }
 
@@ -225,6 +205,48 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
+uint32_t crc32(const unsigned char* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t bigEndian(const std::string& s, size_t at) {
+  return uint32_t((unsigned char)s[at]) << 24 | uint32_t((unsigned char)s[at + 1]) << 16 |
+         uint32_t((unsigned char)s[at + 2]) << 8 | uint32_t((unsigned char)s[at + 3]);
+}
+
+// An 8-bit PNG's palette, kept premultiplied: the quantiser gives its transparent entry
+// some colour of its own choosing, which premultiplied blending would add to the screen.
+// Every entry's colour is cut to at most its alpha (from the tRNS chunk).
+void premultipliedPalette(const std::string& file) {
+  std::string png = readFile(file);
+  size_t palette = 0, paletteSize = 0, alphaAt = 0, alphaSize = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    size_t size = bigEndian(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (type == "PLTE") palette = at, paletteSize = size;
+    if (type == "tRNS") alphaAt = at + 8, alphaSize = size;
+    at += 12 + size;
+  }
+  if (palette == 0) return;  // stayed 32-bit
+  for (size_t i = 0; i < paletteSize / 3; ++i) {
+    unsigned char a = i < alphaSize ? (unsigned char)png[alphaAt + i] : 255;
+    for (size_t c = 0; c < 3; ++c) {
+      char& v = png[palette + 8 + i * 3 + c];
+      v = char(std::min((unsigned char)v, a));
+    }
+  }
+  uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(png.data()) + palette + 4, paletteSize + 4);
+  for (int k = 0; k < 4; ++k) png[palette + 8 + paletteSize + k] = char(crc >> (24 - 8 * k));
+  std::ofstream out(file, std::ios::binary);
+  out << png;
+  if (!out) throw Failure(file + ": cannot write");
+}
+
 // Makes `file` an 8-bit PNG with `program` (pngquant), unless that would lose too much.
 void quantise(const std::string& program, const std::string& file) {
   std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --strip --force --output " + quoted(file) +
@@ -235,6 +257,8 @@ void quantise(const std::string& program, const std::string& file) {
     std::cerr << "spritepack: " << file << " stays 32-bit: 256 colours would spoil it\n";
   else if (code != 0)
     throw Failure(program + " failed on " + file + " (exit status " + std::to_string(code) + ")");
+  else
+    premultipliedPalette(file);
 }
 
 int packGroup(const std::map<std::string, std::string>& opt) {
@@ -259,7 +283,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
       throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
                     " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
-    bleedColour(s.image, pad + 2);
+    premultiply(s.image);
     sprites.push_back(std::move(s));
   }
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });

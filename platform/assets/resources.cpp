@@ -2,6 +2,10 @@
 
 #include <stb/stb_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +199,8 @@ const Sprite* Resources::findSprite(const std::string& path) {
   auto it = sprites_.find(path);
   if (it == sprites_.end()) return nullptr;
   Entry& e = it->second;
+  sheets_[e.sheet].foundSinceNoted = true;
+  foundSinceNoted_ = true;
   if (!e.placed) {
     e.placed = true;
     Sheet& s = sheet(e.sheet);
@@ -214,6 +220,68 @@ const Sprite* Resources::findSprite(const std::string& path) {
     }
   }
   return &e.sprite;
+}
+
+void Resources::onPhase(Phase phase) {
+  // Input comes before the frame's scene load (what was found since counts for the scene
+  // that was active), Route after it and the new objects' start (what they found counts
+  // for the new scene, and what the scene that went used alone is freed).
+  if (phase == Phase::Input || phase == Phase::Route) noteScenes();
+}
+
+void Resources::noteScenes() {
+  const Engine& engine = Engine::current();
+  const Scene* active = engine.activeScene();
+  const std::string& name = engine.activeSceneName();
+  if (foundSinceNoted_) {
+    foundSinceNoted_ = false;
+    for (Sheet& s : sheets_) {
+      if (!s.foundSinceNoted) continue;
+      s.foundSinceNoted = false;
+      auto use = [&s](const std::string& scene) {
+        if (std::find(s.users.begin(), s.users.end(), scene) == s.users.end()) s.users.push_back(scene);
+      };
+      use(name);
+      // The first finds are those of the first scene and of the objects kept across
+      // loads, which are not told apart: what they found stays.
+      if (!firstFindsNoted_)
+        for (auto& scene : engine.scenes()) use(scene->name());
+    }
+    firstFindsNoted_ = true;
+  }
+  if (notedOnce_ && active != noted_) {
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+      const Sheet& s = sheets_[i];
+      if (s.texture && s.users.size() == 1 && s.users[0] != name) freeSheet(int(i));
+    }
+    for (auto it = images_.begin(); it != images_.end();)
+      it = it->second.use_count() == 1 ? images_.erase(it) : std::next(it);
+#if defined(__GLIBC__)
+    // glibc keeps freed pages for the process; give them back, so that the memory the
+    // scene that went used is free for others, not just for this process.
+    malloc_trim(0);
+#endif
+  }
+  notedOnce_ = true;
+  noted_ = active;
+}
+
+void Resources::freeSheet(int index) {
+  for (auto& [path, e] : sprites_) {
+    if (e.sheet != index || !e.placed) continue;
+    e.placed = false;
+    e.sprite.texture.reset();
+  }
+  Sheet& s = sheets_[index];
+  s.texture.reset();
+  s.tried = false;
+}
+
+std::vector<std::string> Resources::decodedSheets() const {
+  std::vector<std::string> out;
+  for (const Sheet& s : sheets_)
+    if (s.texture) out.push_back(fs::path(s.file).filename().string());
+  return out;
 }
 
 std::vector<std::string> Resources::spritePaths() {

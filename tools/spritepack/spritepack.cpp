@@ -3,18 +3,19 @@
 // The asset build (assets/CMakeLists.txt) runs it in two steps:
 //
 //   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
-//                   [--max 2048] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
+//                   [--max 2048x1024] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
 //     The list has one sprite a line: "<sprite path> TAB <png file> TAB <svg file>". The
 //     PNGs were drawn at --ppu pixels per world unit; each sprite's size in world units
 //     comes from its SVG's width and height (100 pixels per unit), so that rounding the
-//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in max x max pixels
-//     (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
-//     `padding` pixels of its own edge pixels around it, and its fully transparent pixels
-//     take the colour of their visible neighbours, so that filtering never pulls in a
-//     neighbour's or a black fringe. The pivot comes from a data-pivot="x y" attribute on
-//     the SVG's root element (0..1 from the bottom left; the centre if absent). With
-//     --quantise, every sheet is passed through that program (pngquant) to become an
-//     8-bit PNG; when it cannot keep the quality, the sheet stays 32-bit.
+//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in
+//     --max pixels (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its
+//     sprites allow. Every sprite gets `padding` pixels of its own edge pixels around it,
+//     so that filtering never pulls in a neighbour, and the sheets' colours are
+//     premultiplied by their alpha, so that it never pulls in a fringe either. The pivot
+//     comes from a data-pivot="x y" attribute on the SVG's root element (0..1 from the
+//     bottom left; the centre if absent). With --quantise, every sheet is passed through
+//     that program (pngquant) to become an 8-bit PNG (its palette kept premultiplied);
+//     when it cannot keep the quality, the sheet stays 32-bit.
 //
 //   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
 //     joins the groups' parts into the one index the game reads:
@@ -164,9 +165,9 @@ int packInto(std::vector<stbrp_rect>& items, int w, int h) {
   return int(std::count_if(items.begin(), items.end(), [](const stbrp_rect& r) { return r.was_packed; }));
 }
 
-// The smallest sheet (in steps of `step` pixels, up to max x max) that holds all of
+// The smallest sheet (in steps of `step` pixels, up to maxW x maxH) that holds all of
 // `items`; the items are left placed in it. Of equal areas, the squarer one wins.
-void packSmallest(std::vector<stbrp_rect>& items, int max) {
+void packSmallest(std::vector<stbrp_rect>& items, int maxW, int maxH) {
   const int step = 32;
   int minW = 0, minH = 0;
   long area = 0;
@@ -175,11 +176,11 @@ void packSmallest(std::vector<stbrp_rect>& items, int max) {
     minH = std::max(minH, int(r.h));
     area += long(r.w) * r.h;
   }
-  int bestW = max, bestH = max;
-  long bestArea = long(max) * max;
-  for (int w = (minW + step - 1) / step * step; w <= max; w += step) {
+  int bestW = maxW, bestH = maxH;
+  long bestArea = long(maxW) * maxH;
+  for (int w = (minW + step - 1) / step * step; w <= maxW; w += step) {
     // Placement does not depend on the height limit, so fitting is monotonic in h.
-    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = max / step;
+    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = maxH / step;
     if (lo > hi || packInto(items, w, hi * step) < int(items.size())) continue;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
@@ -263,7 +264,11 @@ void quantise(const std::string& program, const std::string& file) {
 
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
-  const int max = std::stoi(opt.count("--max") ? opt.at("--max") : "2048");
+  // "--max 2048" or "--max 2048x1024": the largest sheet.
+  const std::string maxText = opt.count("--max") ? opt.at("--max") : "2048";
+  const int maxW = std::stoi(maxText);
+  const int maxH =
+      maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
   const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
@@ -280,9 +285,9 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     s.svg = line.substr(b + 1);
     s.image = loadPng(s.png);
     readRoot(s);
-    if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
+    if (s.image.w + 2 * pad > maxW || s.image.h + 2 * pad > maxH)
       throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
-                    " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
+                    " px when drawn, too big for a " + maxText + " px sheet: make it smaller");
     premultiply(s.image);
     sprites.push_back(std::move(s));
   }
@@ -301,7 +306,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       r.h = stbrp_coord(sprites[i].image.h + 2 * pad);
       items.push_back(r);
     }
-    packInto(items, max, max);
+    packInto(items, maxW, maxH);
     std::vector<stbrp_rect> placed;
     left.clear();
     for (auto& r : items) {
@@ -310,7 +315,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       else
         left.push_back(size_t(r.id));
     }
-    packSmallest(placed, max);
+    packSmallest(placed, maxW, maxH);
     // A smaller set packs differently; what no longer fits waits for the next sheet.
     std::erase_if(placed, [&](const stbrp_rect& r) {
       if (!r.was_packed) left.push_back(size_t(r.id));
@@ -408,10 +413,10 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 }
 
 int usage() {
-  std::cerr
-      << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N] [--padding N]"
-         " [--ppu N] [--quantise PROGRAM]\n"
-         "       spritepack index --out FILE --ppu N PART.json...\n";
+  std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
+               "[--padding N]"
+               " [--ppu N] [--quantise PROGRAM]\n"
+               "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }
 

@@ -33,7 +33,8 @@ void feed(Vec2 world, bool down) {
 }
 
 // A point of a zigzag over the lid's dust, `frame` frames in: 40 frames a row, a fast
-// swipe of 6 units in two thirds of a second.
+// swipe of 6 units in two thirds of a second. It is the path of the brush's bristles,
+// where the dust is wiped; the finger holds the brush above them.
 Vec2 zigzag(int64_t frame) {
   int64_t row = (frame / 40) % 6;
   float t = float(frame % 40) / 40;
@@ -54,6 +55,7 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
+  const Vec2 aboveBristles = (brush.position() - e.find("BrushDust")->position()).xy();
   PaintMask& mask = *e.find("DustBrush")->get<PaintMask>();
   Texture& canvas = *mask.canvas();
   feed({brush.position().x, brush.position().y}, true);
@@ -67,7 +69,7 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
     canvas.clearDirty();
     LaptopScene1CleanCounter = 0;
     std::vector<uint8_t> before(mask.pixels());
-    feed(zigzag(frame++), true);
+    feed(zigzag(frame++) + aboveBristles, true);
     state.ResumeTiming();
 
     e.step(1.0f / 60);

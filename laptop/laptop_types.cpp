@@ -2,12 +2,14 @@
 
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "laptop/laptop_scene4.h"
 
 namespace gc {
 
 void registerLaptopTypes(TypeRegistry& registry) {
   registerLaptopScene1Types(registry);
   registerLaptopScene2Types(registry);
+  registerLaptopScene4Types(registry);
 }
 
 }  // namespace gc

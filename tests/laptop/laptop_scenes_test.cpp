@@ -8,6 +8,7 @@
 #include "app/scenario.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "laptop/laptop_scene4.h"
 #include "platform/data/scene_loader.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
@@ -93,4 +94,12 @@ TEST(LaptopScenes, TheScrewsScenarioOpensTheLaptopAndGoesOnToStage4) {
   EXPECT_EQ(s.play("LaptopScene2"), "");
   EXPECT_EQ(LaptopScene2::ScrewCounter.value, 5);
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene4");
+}
+
+TEST(LaptopScenes, TheMachineScenarioFitsTheThreePartsAndGoesOnToTheMeter) {
+  Shipped s;
+  s.start("LaptopScene4");
+  EXPECT_EQ(s.play("LaptopScene4"), "");
+  EXPECT_EQ(LaptopScene4::Counter.value, 4);
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene5");
 }

@@ -9,6 +9,7 @@
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
 #include "laptop/laptop_scene4.h"
+#include "laptop/laptop_scene5.h"
 #include "platform/data/scene_loader.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
@@ -102,4 +103,12 @@ TEST(LaptopScenes, TheMachineScenarioFitsTheThreePartsAndGoesOnToTheMeter) {
   EXPECT_EQ(s.play("LaptopScene4"), "");
   EXPECT_EQ(LaptopScene4::Counter.value, 4);
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene5");
+}
+
+TEST(LaptopScenes, TheMeterScenarioConnectsTheWiresAndGoesOnToStage5) {
+  Shipped s;
+  s.start("LaptopScene5");
+  EXPECT_EQ(s.play("LaptopScene5"), "");
+  EXPECT_EQ(LaptopScene5::WireCounter.value, 5);
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene6");
 }

@@ -1,0 +1,199 @@
+#include "laptop/laptop_scene5.h"
+
+#include <cstdio>
+
+#include "audio/sound_manager.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/elements.h"
+
+namespace gc {
+
+namespace {
+
+const char* const kWires[4] = {"Wire1", "Wire2", "Wire3", "Wire4"};
+// Where each wire's celebration bursts, under the place it was connected to (local).
+const Vec3 kWireBurst[4] = {{-3.7f, -3.46f, 0}, {4.44f, -4.36f, 0}, {-3.7f, -3.46f, 0}, {0.31f, -4.4f, 0}};
+// Where the connected wires slide away to after the measurement (local), one after another.
+const Vec3 kWireAway[4] = {{-3.54f, -6.18f, 0}, {4.51f, -6.18f, 0}, {-3.77f, -6.18f, 0}, {0.59f, -6.18f, 0}};
+constexpr Vec3 kWireRest{-0.79f, -3.3f, 0};
+constexpr Vec2 kWireArrow{-0.81f, -2.66f};
+// How near a wire must come to its place, on each axis, to connect.
+constexpr float kReach = 0.3f;
+constexpr int kTop = 120;
+
+constexpr Color kPlaceHidden{1, 1, 1, 0};
+constexpr Color kPlaceFaint{1, 1, 1, 0.3f};
+constexpr Color kOpaque{1, 1, 1, 1};
+
+LaptopScene5& controller() {
+  return StageController::on<LaptopScene5>("LaptopScene5");
+}
+
+// The current wire's name, or null once all four are in.
+const char* currentWire() {
+  int w = LaptopScene5::WireCounter;
+  return w >= 1 && w <= 4 ? kWires[w - 1] : nullptr;
+}
+
+}  // namespace
+
+// ---- the stage ----
+
+void LaptopScene5::stageStart() {
+  WireCounter = 1;
+  Number = 0;
+  tweens()
+      .localMove(named("VoltageMeter"), {-4.76f, -0.8199999f, 0}, 1)
+      .delay(0.5f)
+      .ease(Ease::OutElastic, 0.5f, 0.5f)
+      .onComplete([this] { wireIn(); });
+}
+
+// The current wire slides in and waits to be dragged.
+void LaptopScene5::wireIn() {
+  tweens()
+      .localMove(named("Wire", WireCounter), kWireRest, 1)
+      .delay(0.5f)
+      .ease(Ease::OutElastic, 0.5f, 0.5f)
+      .onComplete([] {
+        downArrow(kWireArrow.x, kWireArrow.y);
+        named("Wire", WireCounter).add<LaptopScene5Drag>();
+      });
+}
+
+void LaptopScene5::NextWiresMove() {
+  WireCounter = WireCounter + 1;
+  if (WireCounter >= 5) {
+    gameLog("Meter On Btn");
+    named("Hand1Anim").setLocalPosition({-4.25f, -1.69f, 0});
+    named("Button").add<LaptopScene5Btn>();
+    return;
+  }
+  wireIn();
+}
+
+void LaptopScene5::MeterButton() {
+  tweens().rotate(named("Button"), {0, 0, 0}, 1).onComplete([this] {
+    startSequence(*this, NumberCounting());
+  });
+}
+
+void LaptopScene5::showNumber(const char* text) {
+  named("Numbers").get<Text>()->text = text;
+}
+
+// The display counts up to 120 a step a frame at most, rests a second, and counts back
+// down while the switch turns off; the wires slide away once it is off.
+Sequence LaptopScene5::NumberCounting() {
+  char digits[12];
+  co_await nextFrame();
+  while (Number < kTop) {
+    Number = Number + 1;
+    std::snprintf(digits, sizeof digits, "%d", Number);
+    showNumber(digits);
+    co_await wait(0.01f);
+  }
+  co_await wait(1);
+  tweens().rotate(named("Button"), {0, 0, 92}, 1).onComplete([] {
+    for (int n = 1; n <= 4; ++n)
+      tweens().localMove(named("WireSet", n), kWireAway[n - 1], 1).delay(0.1f * float(n));
+  });
+  while (Number > 0) {
+    Number = Number - 1;
+    std::snprintf(digits, sizeof digits, "%d", Number);
+    showNumber(digits);
+    co_await wait(0.001f);
+  }
+  showNumber("");
+  named("TaskParit").setLocalPosition({-4.59f, -0.21f, 0});
+  taskCelebration();
+  MeterBack();
+}
+
+void LaptopScene5::MeterBack() {
+  tweens()
+      .localMove(named("VoltageMeter"), {-4.35f, -12.34f, 0}, 1)
+      .delay(0.5f)
+      .ease(Ease::InElastic, 0.5f, 0.5f)
+      .onComplete([this] {
+        tweens()
+            .localMove(named("Motherboard"), {0, 0, 0}, 1)
+            .delay(0.5f)
+            .ease(Ease::OutElastic, 0.5f, 0.5f)
+            .onComplete([this] {
+              named("TaskParit").setLocalPosition({0, 0, 0});
+              finalCelebration();
+              gameLog("Next Button");
+              NextBtn->setActive(true);
+            });
+      });
+}
+
+// ---- the wires ----
+
+std::span<const ToolDrag::Bounds> LaptopScene5Drag::bounds() const {
+  static const Bounds every[] = {{nullptr, -5.46f, 5.59f, -3.3f, -0.81f}};
+  return every;
+}
+
+void LaptopScene5Drag::pressed() {
+  const char* wire = currentWire();
+  if (!wire || tool() != wire) return;
+  LaptopScene5::hideArrow();
+  setSortingOrder(50);
+  setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceFaint);
+}
+
+void LaptopScene5Drag::dragged() {
+  const char* wire = currentWire();
+  if (!wire || tool() != wire) return;
+  int w = LaptopScene5::WireCounter;
+  Vec3 p = object().position();
+  SceneObject& place = named("WireSet", w);
+  Vec3 s = place.position();
+  if (!(p.x > s.x - kReach && p.x < s.x + kReach && p.y > s.y - kReach && p.y < s.y + kReach)) return;
+  LaptopScene5::hideArrow();
+  finish();
+  named("TaskParit").setLocalPosition(kWireBurst[w - 1]);
+  controller().taskCelebration();
+  setColor(place, kOpaque);
+  setColor(object(), kPlaceHidden);
+  controller().NextWiresMove();
+}
+
+void LaptopScene5Drag::released() {
+  const char* wire = currentWire();
+  if (!wire || tool() != wire) return;
+  LaptopScene5::downArrow(kWireArrow.x, kWireArrow.y);
+  restore();
+  setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceHidden);
+}
+
+// ---- the switch ----
+
+void LaptopScene5Btn::onTap() {
+  if (object().name() != "Button") return;
+  sounds().PlayEffect(sounds().ClickSound);
+  named("Hand1Anim").setLocalPosition({20, -1.69f, 0});
+  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
+  object().removeComponent(*this);
+  controller().MeterButton();
+}
+
+void registerLaptopScene5Types(TypeRegistry& registry) {
+  registry.add<LaptopScene5>("LaptopScene5")
+      .field("Number", &LaptopScene5::Number)
+      .field("NextBtn", &LaptopScene5::NextBtn)
+      .op("NextScene", &LaptopScene5::NextScene)
+      .op("HomeBtn", &LaptopScene5::HomeBtn)
+      .op("ReplayBtn", &LaptopScene5::ReplayBtn);
+  registry.add<LaptopScene5Drag>("LaptopScene5Drag")
+      .field("offset", &LaptopScene5Drag::offset)
+      .field("Sort", &LaptopScene5Drag::Sort)
+      .field("Pos", &LaptopScene5Drag::Pos);
+  registry.add<LaptopScene5Btn>("LaptopScene5Btn");
+}
+
+}  // namespace gc

@@ -4,45 +4,28 @@
 #include "platform/effects/particles.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
 
-struct Area {
-  float minX, maxX, minY, maxY;
-  bool holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.y > minY && p.y < maxY; }
-};
-
 // Per part n (index n - 1): where its pliers work, where the part rests on the board,
-// where the arrow points while a tool is carried to it, the areas that take its pliers
-// and its machine, and the five corners of the machine's round.
+// and the five corners of the machine's round.
 struct PartPlace {
   Vec3 pliersSpot;
   Vec3 rest;
-  Vec2 arrow;
-  Area pliers;
-  Area machine;
   Vec2 corners[5];
 };
 const PartPlace kParts[3] = {
     {{1.81f, 1.05f, 0},
      {2.54f, 1.286f, 0},
-     {2.5f, 2.21f},
-     {0.54f, 3.38f, -0.24f, 2.05f},
-     {0.54f, 3.38f, -0.24f, 2.05f},
      {{1.951f, 1.677f}, {1.919f, 0.846f}, {2.938f, 0.813f}, {2.962f, 1.701f}, {2.02f, 1.75f}}},
     {{-2.92f, 1.22f, 0},
      {-2.03f, 1.78f, 0},
-     {-2.02f, 2.56f},
-     {-4.35f, -0.55f, -0.2f, 3.03f},
-     {-3.25f, -0.82f, 0.63f, 2.68f},
      {{-2.335f, 2.016f}, {-2.26f, 1.41f}, {-1.68f, 1.61f}, {-1.72f, 1.98f}, {-2.03f, 2.17f}}},
     {{-3.2f, -2.1f, 0},
      {-2.66f, -1.44f, 0},
-     {-2.61f, -0.33f},
-     {-4.01f, -1.03f, -3.26f, -0.03f},
-     {-2.97f, -2.34f, -3.35f, 0.49f},
      {{-2.98f, 0.39f}, {-3, -3.29f}, {-2.42f, -3.29f}, {-2.35f, 0.39f}, {-2.98f, 0.39f}}},
 };
 constexpr Vec3 kPliersRest{-4.87f, -2.18f, 0};
@@ -52,12 +35,39 @@ constexpr Vec3 kMachineRest{-3.28f, -2.57f, 0};
 constexpr Vec2 kMachineArrow{-5.36f, -2.14f};
 constexpr Vec3 kMachineExit{-12.36f, -4.72f, 0};
 
-const PartPlace& current() {
+// Where the arrow shows part n while its pliers or its machine is carried, and the areas
+// that take them (the first machine's is the first pliers' area).
+constexpr Vec2 kPartArrow[3] = {{2.5f, 2.21f}, {-2.02f, 2.56f}, {-2.61f, -0.33f}};
+constexpr Rect kPliersAt1[] = {{0.54f, 3.38f, -0.24f, 2.05f}};
+constexpr Rect kPliersAt2[] = {{-4.35f, -0.55f, -0.2f, 3.03f}};
+constexpr Rect kPliersAt3[] = {{-4.01f, -1.03f, -3.26f, -0.03f}};
+constexpr Rect kMachineAt2[] = {{-3.25f, -0.82f, 0.63f, 2.68f}};
+constexpr Rect kMachineAt3[] = {{-2.97f, -2.34f, -3.35f, 0.49f}};
+
+constexpr ToolRow pliers(const char* name, int n, std::span<const Rect> area) {
+  return {.tool = ToolMatch::name(name),
+          .pressArrow = ArrowStep::at(kPartArrow[n - 1]),
+          .releaseArrow = ArrowStep::at(kPliersArrow),
+          .targets = area};
+}
+constexpr ToolRow machine(const char* name, int n, std::span<const Rect> area) {
+  return {.tool = ToolMatch::name(name),
+          .pressArrow = ArrowStep::at(kPartArrow[n - 1]),
+          .releaseArrow = ArrowStep::at(kMachineArrow),
+          .targets = area};
+}
+const ToolRow kTools[] = {
+    pliers("Plyer1", 1, kPliersAt1),     pliers("Plyer2", 2, kPliersAt2),
+    pliers("Plyer3", 3, kPliersAt3),     machine("Machine1", 1, kPliersAt1),
+    machine("Machine2", 2, kMachineAt2), machine("Machine3", 3, kMachineAt3),
+};
+
+const PartPlace& currentPart() {
   return kParts[LaptopScene4::Counter - 1];
 }
 
 LaptopScene4& controller() {
-  return StageController::on<LaptopScene4>("LaptopScene4");
+  return StageController::current<LaptopScene4>();
 }
 
 void setSortingOrder(SceneObject& o, int order) {
@@ -75,17 +85,17 @@ void LaptopScene4::stageStart() {
 
 // The current pliers fly in with their part and wait to be dragged.
 void LaptopScene4::pliersIn() {
-  tweens().move(named("Plyer", Counter), kPliersRest, 1).ease(Ease::OutElastic, 0.5f, 0.5f).onComplete([] {
+  flyIn(named("Plyer", Counter), kPliersRest).onComplete([] {
     downArrow(kPliersArrow.x, kPliersArrow.y);
     named("Plyer", Counter).add<LaptopScene4Drag>();
   });
 }
 
 void LaptopScene4::PlayerSet() {
-  Positions = current().pliersSpot;
+  Positions = currentPart().pliersSpot;
   SceneObject& pliers = named("Plyer", Counter);
   tweens().move(pliers, Positions, 1).onComplete([this, &pliers] {
-    Positions = current().rest;
+    Positions = currentPart().rest;
     taskCelebration();
     tweens().rotate(*pliers.children()[0], {0, 0, 0}, 0.1f);
     SceneObject& part = named("Item", Counter);
@@ -93,9 +103,9 @@ void LaptopScene4::PlayerSet() {
     tweens().move(part, Positions, 0.5f);
     tweens().scale(part, {1, 1, 1}, 0.2f);
     setSortingOrder(part, 3);
-    tweens().move(pliers, kPliersExit, 1).delay(0.2f).ease(Ease::InElastic, 0.5f, 0.5f).onComplete([] {
+    flyOut(pliers, kPliersExit).delay(0.2f).onComplete([] {
       SceneObject& machine = named("Machine", Counter);
-      tweens().move(machine, kMachineRest, 1).ease(Ease::OutElastic, 0.5f, 0.5f).onComplete([&machine] {
+      flyIn(machine, kMachineRest).onComplete([&machine] {
         downArrow(kMachineArrow.x, kMachineArrow.y);
         machine.add<LaptopScene4Drag>();
       });
@@ -104,7 +114,7 @@ void LaptopScene4::PlayerSet() {
 }
 
 void LaptopScene4::runTo(int corner, float seconds, std::function<void()> next) {
-  MachinePositions = current().corners[corner];
+  MachinePositions = currentPart().corners[corner];
   tweens()
       .move(named("Machine", Counter), {MachinePositions.x, MachinePositions.y, 0}, seconds)
       .onComplete(next);
@@ -150,7 +160,7 @@ void LaptopScene4::MachineBack() {
 void LaptopScene4::MotherboardSet() {
   SceneObject& board = named("Motherboard");
   for (int n = 1; n <= 3; ++n) named("Item", n).setParent(&board, true);
-  tweens().move(board, {0, 0, 0}, 1).ease(Ease::OutElastic, 0.5f, 0.5f).onComplete([this] {
+  flyIn(board, {0, 0, 0}).onComplete([this] {
     finalCelebration();
     NextBtn->setActive(true);
   });
@@ -158,62 +168,27 @@ void LaptopScene4::MotherboardSet() {
 
 // ---- the pliers and the machines ----
 
-namespace {
-
-const char* const kPliers[3] = {"Plyer1", "Plyer2", "Plyer3"};
-const char* const kMachines[3] = {"Machine1", "Machine2", "Machine3"};
-
-}  // namespace
-
-void LaptopScene4Drag::pressed() {
-  int c = LaptopScene4::Counter;
-  if (tool() != kPliers[c - 1] && tool() != kMachines[c - 1]) return;
-  Vec2 a = current().arrow;
-  LaptopScene4::downArrow(a.x, a.y);
-  setSortingOrder(50);
+std::span<const ToolRow> LaptopScene4Drag::tools() const {
+  return kTools;
 }
 
-void LaptopScene4Drag::dragged() {
-  Vec3 p = object().position();
-  for (int i = 0; i < 3; ++i) {
-    if (tool() != kPliers[i] || !kParts[i].pliers.holds(p)) continue;
-    LaptopScene4::hideArrow();
-    finish();
-    controller().PlayerSet();
-    return;
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (tool() != kMachines[i] || !kParts[i].machine.holds(p)) continue;
-    LaptopScene4::hideArrow();
-    finish();
-    controller().MachineSet();
-    return;
-  }
-}
-
-void LaptopScene4Drag::released() {
-  int c = LaptopScene4::Counter;
-  if (tool() == kPliers[c - 1])
-    LaptopScene4::downArrow(kPliersArrow.x, kPliersArrow.y);
-  else if (tool() == kMachines[c - 1])
-    LaptopScene4::downArrow(kMachineArrow.x, kMachineArrow.y);
+void LaptopScene4Drag::reached(const ToolRow&, size_t) {
+  LaptopScene4& stage = controller();
+  LaptopScene4::hideArrow();
+  finish();
+  if (tool().starts_with("Plyer"))
+    stage.PlayerSet();
   else
-    return;
-  restore();
+    stage.MachineSet();
 }
 
 void registerLaptopScene4Types(TypeRegistry& registry) {
   registry.add<LaptopScene4>("LaptopScene4")
+      .base<StageController>()
+      .required("NextBtn")
       .field("Positions", &LaptopScene4::Positions)
-      .field("MachinePositions", &LaptopScene4::MachinePositions)
-      .field("NextBtn", &LaptopScene4::NextBtn)
-      .op("NextScene", &LaptopScene4::NextScene)
-      .op("HomeBtn", &LaptopScene4::HomeBtn)
-      .op("ReplayBtn", &LaptopScene4::ReplayBtn);
-  registry.add<LaptopScene4Drag>("LaptopScene4Drag")
-      .field("offset", &LaptopScene4Drag::offset)
-      .field("Sort", &LaptopScene4Drag::Sort)
-      .field("Pos", &LaptopScene4Drag::Pos);
+      .field("MachinePositions", &LaptopScene4::MachinePositions);
+  registry.add<LaptopScene4Drag>("LaptopScene4Drag").base<ToolDrag>();
 }
 
 }  // namespace gc

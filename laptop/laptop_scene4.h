@@ -39,9 +39,8 @@ class LaptopScene4 : public StageController {
 
 class LaptopScene4Drag : public ToolDrag {
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void reached(const ToolRow&, size_t target) override;
 };
 
 void registerLaptopScene4Types(TypeRegistry& registry);

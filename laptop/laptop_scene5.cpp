@@ -4,9 +4,9 @@
 
 #include "audio/sound_manager.h"
 #include "platform/core/log.h"
-#include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
+#include "stage/moves.h"
 
 namespace gc {
 
@@ -23,12 +23,19 @@ constexpr Vec2 kWireArrow{-0.81f, -2.66f};
 constexpr float kReach = 0.3f;
 constexpr int kTop = 120;
 
+const ToolRow kWireRows[] = {
+    {.tool = ToolMatch::numbered("Wire"),
+     .pressArrow = ArrowStep::hide(),
+     .releaseArrow = ArrowStep::at(kWireArrow),
+     .clamp = Rect{-5.46f, 5.59f, -3.3f, -0.81f}},
+};
+
 constexpr Color kPlaceHidden{1, 1, 1, 0};
 constexpr Color kPlaceFaint{1, 1, 1, 0.3f};
 constexpr Color kOpaque{1, 1, 1, 1};
 
 LaptopScene5& controller() {
-  return StageController::on<LaptopScene5>("LaptopScene5");
+  return StageController::current<LaptopScene5>();
 }
 
 // The current wire's name, or null once all four are in.
@@ -133,42 +140,37 @@ void LaptopScene5::MeterBack() {
 
 // ---- the wires ----
 
-std::span<const ToolDrag::Bounds> LaptopScene5Drag::bounds() const {
-  static const Bounds every[] = {{nullptr, -5.46f, 5.59f, -3.3f, -0.81f}};
-  return every;
+std::span<const ToolRow> LaptopScene5Drag::tools() const {
+  return kWireRows;
 }
 
-void LaptopScene5Drag::pressed() {
+bool LaptopScene5Drag::isCurrentWire() const {
   const char* wire = currentWire();
-  if (!wire || tool() != wire) return;
-  LaptopScene5::hideArrow();
-  setSortingOrder(50);
-  setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceFaint);
+  return wire && tool() == wire;
 }
 
-void LaptopScene5Drag::dragged() {
-  const char* wire = currentWire();
-  if (!wire || tool() != wire) return;
+void LaptopScene5Drag::pressed(const ToolRow&) {
+  if (isCurrentWire()) setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceFaint);
+}
+
+// The wire connects within kReach of its place's current position on both axes.
+void LaptopScene5Drag::moved(const ToolRow&) {
+  if (!isCurrentWire()) return;
   int w = LaptopScene5::WireCounter;
-  Vec3 p = object().position();
-  SceneObject& place = named("WireSet", w);
-  Vec3 s = place.position();
-  if (!(p.x > s.x - kReach && p.x < s.x + kReach && p.y > s.y - kReach && p.y < s.y + kReach)) return;
+  Vec3 s = named("WireSet", w).position();
+  Rect around{s.x - kReach, s.x + kReach, s.y - kReach, s.y + kReach};
+  if (!around.contains(object().position())) return;
   LaptopScene5::hideArrow();
   finish();
   named("TaskParit").setLocalPosition(kWireBurst[w - 1]);
   controller().taskCelebration();
-  setColor(place, kOpaque);
+  setColor(named("WireSet", w), kOpaque);
   setColor(object(), kPlaceHidden);
   controller().NextWiresMove();
 }
 
-void LaptopScene5Drag::released() {
-  const char* wire = currentWire();
-  if (!wire || tool() != wire) return;
-  LaptopScene5::downArrow(kWireArrow.x, kWireArrow.y);
-  restore();
-  setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceHidden);
+void LaptopScene5Drag::released(const ToolRow&) {
+  if (isCurrentWire()) setColor(named("WireSet", LaptopScene5::WireCounter), kPlaceHidden);
 }
 
 // ---- the switch ----
@@ -177,22 +179,15 @@ void LaptopScene5Btn::onTap() {
   if (object().name() != "Button") return;
   sounds().PlayEffect(sounds().ClickSound);
   named("Hand1Anim").setLocalPosition({20, -1.69f, 0});
-  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
-  object().removeComponent(*this);
-  controller().MeterButton();
+  finishTouch(*this, &LaptopScene5::MeterButton);
 }
 
 void registerLaptopScene5Types(TypeRegistry& registry) {
   registry.add<LaptopScene5>("LaptopScene5")
-      .field("Number", &LaptopScene5::Number)
-      .field("NextBtn", &LaptopScene5::NextBtn)
-      .op("NextScene", &LaptopScene5::NextScene)
-      .op("HomeBtn", &LaptopScene5::HomeBtn)
-      .op("ReplayBtn", &LaptopScene5::ReplayBtn);
-  registry.add<LaptopScene5Drag>("LaptopScene5Drag")
-      .field("offset", &LaptopScene5Drag::offset)
-      .field("Sort", &LaptopScene5Drag::Sort)
-      .field("Pos", &LaptopScene5Drag::Pos);
+      .base<StageController>()
+      .required("NextBtn")
+      .field("Number", &LaptopScene5::Number);
+  registry.add<LaptopScene5Drag>("LaptopScene5Drag").base<ToolDrag>();
   registry.add<LaptopScene5Btn>("LaptopScene5Btn");
 }
 

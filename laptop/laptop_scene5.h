@@ -40,10 +40,13 @@ class LaptopScene5 : public StageController {
 
 class LaptopScene5Drag : public ToolDrag {
  protected:
-  std::span<const Bounds> bounds() const override;
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void moved(const ToolRow&) override;
+  void released(const ToolRow&) override;
+
+ private:
+  bool isCurrentWire() const;
 };
 
 // The tap on the meter's switch once the hand shows it.

@@ -133,6 +133,7 @@ void PaintMask::makeCanvas() {
   if (usingClearingImage_) {
     canvasSprite_ = Sprite::ofTexture(texture_, sprite->name, sprite->pixelsPerUnit, sprite->pivot);
     canvasSprite_.path = sprite->path;
+    canvasSprite_.worldSize = sprite->size();
   } else {
     // Stretched over the canvas quad when there is one, else over the camera's view.
     float worldHeight = 2 * camera().halfHeight();

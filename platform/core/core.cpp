@@ -35,10 +35,13 @@ void gameLog(std::string_view line) {
 }
 
 void diag(std::string_view line) {
-  if (Engine::exists() && Engine::current().log.verbose) std::fprintf(stderr, "gc: %.*s\n", int(line.size()), line.data());
+  if (Engine::exists() && Engine::current().log.verbose)
+    std::fprintf(stderr, "gc: %.*s\n", int(line.size()), line.data());
 }
 
-void warn(std::string_view line) { std::fprintf(stderr, "warning: %.*s\n", int(line.size()), line.data()); }
+void warn(std::string_view line) {
+  std::fprintf(stderr, "warning: %.*s\n", int(line.size()), line.data());
+}
 
 // ---- types ----
 
@@ -62,6 +65,12 @@ const OperationInfo* TypeInfo::operation(std::string_view n) const {
   for (auto& o : operations)
     if (o.name == n) return &o;
   return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

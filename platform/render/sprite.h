@@ -12,7 +12,9 @@
 //   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
 //
 // A Sprite is a rectangle of a texture (a sprite sheet) with a pivot and a scale:
-// `pixelsPerUnit` texture pixels make one world unit. Sprites are found by resource
+// `pixelsPerUnit` texture pixels make one world unit, unless the sprite has a
+// `worldSize` of its own (the built art does: its size comes from the SVG, whatever
+// density it was drawn at). Sprites are found by resource
 // path ("LaptopProcess/Scene6/wallpprs/2"); a sprite's name is the last path element.
 // findSprite lives with the resources (platform/assets/resources.h).
 //
@@ -98,7 +100,11 @@ struct Sprite {
   int x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels from the bottom left
   Vec2 pivot{0.5f, 0.5f};                   // 0..1 of the rectangle, from its bottom left
   float pixelsPerUnit = 200;
-  Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+  Vec2 worldSize{0, 0};  // {0, 0}: the rectangle over pixelsPerUnit
+  // The size in world units.
+  Vec2 size() const {
+    return worldSize.x > 0 ? worldSize : Vec2{width / pixelsPerUnit, height / pixelsPerUnit};
+  }
   // A sprite showing a whole texture (a canvas made at run time, a loaded image).
   static Sprite ofTexture(std::shared_ptr<Texture> texture, std::string name = {}, float pixelsPerUnit = 200,
                           Vec2 pivot = {0.5f, 0.5f});

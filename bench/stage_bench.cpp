@@ -20,6 +20,7 @@
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -100,11 +101,13 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
 BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
-// to its Next button: tools flying and dragged, tweens, sparks, celebrations. When the
-// scenario ends the stage is loaded afresh, outside the timing.
+// to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
+// the scenario ends the stage is loaded afresh, outside the timing.
 static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
   const char* stage = stages[state.range(0)];
+  bool draw = state.range(1) == 1;
   state.SetLabel(stage);
   test::TestEngine t;
   Engine& e = t.engine;
@@ -118,6 +121,9 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
     runner = std::make_unique<app::ScenarioRunner>(scenario, e, 1.0f / 60);
   };
   restart();
+  DrawList list;
+  double quads = 0;
+  int64_t frames = 0;
   for (auto _ : state) {
     app::ScenarioRunner::State s = runner->step();
     if (s == app::ScenarioRunner::State::Failed) {
@@ -131,8 +137,14 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
       state.ResumeTiming();
     }
     e.step(1.0f / 60);
+    if (draw) {
+      list.build(e, camera());
+      quads += list.quadCount();
+    }
+    ++frames;
   }
+  if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
-BENCHMARK(BM_StageFrameAlongItsScenario)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

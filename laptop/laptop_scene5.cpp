@@ -13,7 +13,7 @@ namespace gc {
 namespace {
 
 const char* const kWires[4] = {"Wire1", "Wire2", "Wire3", "Wire4"};
-// Where each wire's celebration bursts, under the place it was connected to (local).
+// Where the celebration bursts are placed once each wire is connected (local).
 const Vec3 kWireBurst[4] = {{-3.7f, -3.46f, 0}, {4.44f, -4.36f, 0}, {-3.7f, -3.46f, 0}, {0.31f, -4.4f, 0}};
 // Where the connected wires slide away to after the measurement (local), one after another.
 const Vec3 kWireAway[4] = {{-3.54f, -6.18f, 0}, {4.51f, -6.18f, 0}, {-3.77f, -6.18f, 0}, {0.59f, -6.18f, 0}};

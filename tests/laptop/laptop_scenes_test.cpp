@@ -97,18 +97,19 @@ TEST(LaptopScenes, TheScrewsScenarioOpensTheLaptopAndGoesOnToStage4) {
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene4");
 }
 
-TEST(LaptopScenes, TheMachineScenarioFitsTheThreePartsAndGoesOnToTheMeter) {
-  Shipped s;
-  s.start("LaptopScene4");
-  EXPECT_EQ(s.play("LaptopScene4"), "");
-  EXPECT_EQ(LaptopScene4::Counter.value, 4);
-  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene5");
-}
-
-TEST(LaptopScenes, TheMeterScenarioConnectsTheWiresAndGoesOnToStage5) {
-  Shipped s;
-  s.start("LaptopScene5");
-  EXPECT_EQ(s.play("LaptopScene5"), "");
-  EXPECT_EQ(LaptopScene5::WireCounter.value, 5);
-  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene6");
+TEST(LaptopScenes, TheMachineAndMeterScenariosFinishTheirStagesAndGoOn) {
+  struct Stage {
+    const char* scene;
+    ClassValue<int>* counter;
+    int counterAtEnd;
+    const char* next;
+  };
+  for (Stage st : {Stage{"LaptopScene4", &LaptopScene4::Counter, 4, "LaptopScene5"},
+                   Stage{"LaptopScene5", &LaptopScene5::WireCounter, 5, "LaptopScene6"}}) {
+    Shipped s;
+    s.start(st.scene);
+    EXPECT_EQ(s.play(st.scene), "");
+    EXPECT_EQ(st.counter->value, st.counterAtEnd) << st.scene;
+    EXPECT_EQ(LoadingScene::SceneName.value, st.next);
+  }
 }

@@ -2,12 +2,16 @@
 
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "laptop/laptop_scene4.h"
+#include "laptop/laptop_scene5.h"
 
 namespace gc {
 
 void registerLaptopTypes(TypeRegistry& registry) {
   registerLaptopScene1Types(registry);
   registerLaptopScene2Types(registry);
+  registerLaptopScene4Types(registry);
+  registerLaptopScene5Types(registry);
 }
 
 }  // namespace gc

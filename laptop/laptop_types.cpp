@@ -2,12 +2,14 @@
 
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "laptop/laptop_scene6.h"
 
 namespace gc {
 
 void registerLaptopTypes(TypeRegistry& registry) {
   registerLaptopScene1Types(registry);
   registerLaptopScene2Types(registry);
+  registerLaptopScene6Types(registry);
 }
 
 }  // namespace gc

@@ -28,6 +28,7 @@ void ToolDrag::onPointerDown() {
 
 void ToolDrag::onDrag() {
   Vec3 p = pointerWorld() + offset;
+  beforeMove();
   for (const Bounds& b : bounds()) {
     if (b.tool && tool() != b.tool) continue;
     p.x = std::clamp(p.x, b.minX, b.maxX);

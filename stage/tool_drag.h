@@ -64,8 +64,9 @@ class ToolDrag : public DragEvents {
   };
   virtual std::span<const Bounds> bounds() const { return {}; }
 
-  // The stage's per-tool steps.
+  // The stage's per-tool steps. beforeMove runs in each drag frame before the tool moves.
   virtual void pressed() {}
+  virtual void beforeMove() {}
   virtual void dragged() {}
   virtual void released() {}
 

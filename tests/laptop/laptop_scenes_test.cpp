@@ -94,3 +94,10 @@ TEST(LaptopScenes, TheScrewsScenarioOpensTheLaptopAndGoesOnToStage4) {
   EXPECT_EQ(LaptopScene2::ScrewCounter.value, 5);
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene4");
 }
+
+TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
+  Shipped s;
+  s.start("LaptopScene6");
+  EXPECT_EQ(s.play("LaptopScene6"), "");
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene7");
+}

@@ -3,6 +3,7 @@
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
 #include "laptop/laptop_scene6.h"
+#include "laptop/laptop_scene7.h"
 
 namespace gc {
 
@@ -10,6 +11,7 @@ void registerLaptopTypes(TypeRegistry& registry) {
   registerLaptopScene1Types(registry);
   registerLaptopScene2Types(registry);
   registerLaptopScene6Types(registry);
+  registerLaptopScene7Types(registry);
 }
 
 }  // namespace gc

@@ -9,6 +9,7 @@
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
 #include "platform/data/scene_loader.h"
+#include "platform/services/settings.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -100,4 +101,12 @@ TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
   s.start("LaptopScene6");
   EXPECT_EQ(s.play("LaptopScene6"), "");
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene7");
+}
+
+TEST(LaptopScenes, ThePaintingScenarioEndsThePathAtTheMenu) {
+  Shipped s;
+  s.start("LaptopScene7");
+  EXPECT_EQ(s.play("LaptopScene7"), "");
+  EXPECT_EQ(settings().getInt("Select"), 1);
+  EXPECT_EQ(s.t.engine.activeSceneName(), "MainMenu");
 }

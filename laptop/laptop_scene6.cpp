@@ -1,19 +1,15 @@
 #include "laptop/laptop_scene6.h"
 
-#include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
 
-struct Area {
-  float minX, maxX, minY, maxY;
-  bool holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.y > minY && p.y < maxY; }
-};
-
-// Local places (the stage's objects are top-level, so these are world places too).
+// Local places (the stage's objects are top-level, so these are world places too, and
+// the shared fly-in and fly-out moves serve).
 constexpr Vec3 kKeyboardSet{0, -2.15f, 0};
 constexpr Vec3 kHandAtKeyboard{0.37f, -1.14f, 0};
 constexpr Vec3 kHandAway{20, -1.14f, 0};
@@ -34,21 +30,29 @@ constexpr Vec3 kRunBottomRight{3.4f, -1.05f, 0};
 constexpr Vec2 kTubeArrow{-5.51f, -0.69f};
 constexpr Vec2 kFrameArrow{-0.04f, 1.02f};
 constexpr Vec2 kPliersArrow{4.53f, 0.47f};
-// The tube's nozzle anywhere inside the frame; the pliers with the screen's top edge
-// under the frame's top.
-constexpr Area kFrame{-3.41f, 3.42f, -1.239761f, 2.38f};
-constexpr Area kPliersTarget{0.1259262f, 2.193828f, 1.979877f, 2.96f};
+// The tube's nozzle anywhere inside the frame; the pliers where the screen covers the
+// frame's opening. The pliers cannot leave their box, whose top is the target's: pinned
+// there, they do not count.
+constexpr Rect kFrame[] = {{-3.41f, 3.42f, -1.239761f, 2.38f}};
+constexpr Rect kPliersTarget[] = {{0.1259262f, 2.193828f, 1.979877f, 2.96f}};
+constexpr Rect kPliersBox{-2.68f, 4.2f, -1.23f, 2.96f};
+
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("GlueTube"),
+     .pressArrow = ArrowStep::at(kFrameArrow),
+     .releaseArrow = ArrowStep::at(kTubeArrow),
+     .targets = kFrame},
+    {.tool = ToolMatch::name("Plyer1"),
+     .pressArrow = ArrowStep::at(kFrameArrow),
+     .releaseArrow = ArrowStep::at(kPliersArrow),
+     .pickUpOrder = std::nullopt,
+     .restoreOrder = false,
+     .clamp = kPliersBox,
+     .targets = kPliersTarget},
+};
 
 LaptopScene6& controller() {
-  return StageController::on<LaptopScene6>("LaptopScene6");
-}
-
-Tween flyIn(SceneObject& tool, Vec3 place) {
-  return tweens().localMove(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
-}
-
-Tween flyOut(SceneObject& tool, Vec3 place) {
-  return tweens().localMove(tool, place, 1).ease(Ease::InElastic, 0.5f, 0.5f);
+  return StageController::current<LaptopScene6>();
 }
 
 // One side of the run: the strip grows to its length while the tube travels along it.
@@ -122,39 +126,18 @@ void LaptopScene6::ScreenSet() {
 
 // ---- the glue tube and the pliers ----
 
-std::span<const ToolDrag::Bounds> LaptopScene6Drag::bounds() const {
-  static constexpr Bounds kPliers[] = {{"Plyer1", -2.68f, 4.2f, -1.23f, 2.96f}};
-  return kPliers;
+std::span<const ToolRow> LaptopScene6Drag::tools() const {
+  return kTools;
 }
 
-void LaptopScene6Drag::pressed() {
-  LaptopScene6::downArrow(kFrameArrow.x, kFrameArrow.y);
-  if (tool() == "GlueTube") setSortingOrder(50);
-}
-
-void LaptopScene6Drag::dragged() {
-  Vec3 p = object().position();
+void LaptopScene6Drag::reached(const ToolRow&, size_t) {
+  LaptopScene6::hideArrow();
+  finish();
   if (tool() == "GlueTube") {
-    if (!kFrame.holds(p)) return;
-    LaptopScene6::hideArrow();
-    finish();
     object().setLocalPosition(kRunStart);
     controller().GluSet();
-  } else if (tool() == "Plyer1") {
-    if (!kPliersTarget.holds(p)) return;
-    LaptopScene6::hideArrow();
-    finish();
+  } else {
     controller().ScreenSet();
-  }
-}
-
-void LaptopScene6Drag::released() {
-  if (tool() == "GlueTube") {
-    LaptopScene6::downArrow(kTubeArrow.x, kTubeArrow.y);
-    restore();
-  } else if (tool() == "Plyer1") {
-    LaptopScene6::downArrow(kPliersArrow.x, kPliersArrow.y);
-    object().setLocalPosition(Pos);  // the pliers keep their sorting order throughout
   }
 }
 
@@ -163,21 +146,12 @@ void LaptopScene6Drag::released() {
 void LaptopScene6Btn::onTap() {
   if (object().name() != "keyboard") return;
   named("Hand1Anim").setLocalPosition(kHandAway);
-  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
-  object().removeComponent(*this);
-  controller().KeyboardSet();
+  finishTouch(*this, &LaptopScene6::KeyboardSet);
 }
 
 void registerLaptopScene6Types(TypeRegistry& registry) {
-  registry.add<LaptopScene6>("LaptopScene6")
-      .field("NextBtn", &LaptopScene6::NextBtn)
-      .op("NextScene", &LaptopScene6::NextScene)
-      .op("HomeBtn", &LaptopScene6::HomeBtn)
-      .op("ReplayBtn", &LaptopScene6::ReplayBtn);
-  registry.add<LaptopScene6Drag>("LaptopScene6Drag")
-      .field("offset", &LaptopScene6Drag::offset)
-      .field("Sort", &LaptopScene6Drag::Sort)
-      .field("Pos", &LaptopScene6Drag::Pos);
+  registry.add<LaptopScene6>("LaptopScene6").base<StageController>().required("NextBtn");
+  registry.add<LaptopScene6Drag>("LaptopScene6Drag").base<ToolDrag>();
   registry.add<LaptopScene6Btn>("LaptopScene6Btn");
 }
 

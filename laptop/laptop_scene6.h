@@ -32,10 +32,8 @@ class LaptopScene6 : public StageController {
 
 class LaptopScene6Drag : public ToolDrag {
  protected:
-  std::span<const Bounds> bounds() const override;
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void reached(const ToolRow& row, size_t target) override;
 };
 
 // The tap on the keyboard once the hand shows it.

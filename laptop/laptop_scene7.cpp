@@ -11,6 +11,7 @@
 #include "platform/services/settings.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
+#include "stage/moves.h"
 
 namespace gc {
 
@@ -22,15 +23,24 @@ constexpr Vec3 kBrushPlace{-5.29f, -1.86f, 0};
 // Where the arrow points: at the waiting brush, at the laptop while the brush is held.
 constexpr Vec2 kBrushArrow{-4.76f, 0.67f};
 constexpr Vec2 kLaptopArrow{-0.19f, -0.74f};
-// The brush's tip over the laptop paints; each paint step fades the old look this much.
-constexpr float kPaintMinX = -3.77f, kPaintMaxX = 3.47f, kPaintMinY = -3.31f, kPaintMaxY = 2.38f;
+// The brush over the laptop paints; each paint step fades the old look this much.
+constexpr Rect kLaptop[] = {{-3.77f, 3.47f, -3.31f, 2.38f}};
 constexpr float kFadeStep = 0.01f;
 // Painted pixels (fill-bar painting) that fill the bar.
 constexpr int kPaintPixels = 500;
 constexpr Vec3 kPressedScale{0.8000001f, 0.8000001f, 0.8000001f};
 
+// "PaintBrush" is the fill-bar path's brush, which paints through the paint mask.
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("PaintBrush")},
+    {.tool = ToolMatch::name("PaintBrushD"),
+     .pressArrow = ArrowStep::at(kLaptopArrow),
+     .releaseArrow = ArrowStep::at(kBrushArrow),
+     .targets = kLaptop},
+};
+
 LaptopScene7& controller() {
-  return StageController::on<LaptopScene7>("LaptopScene7");
+  return StageController::current<LaptopScene7>();
 }
 
 // "LaptopProcess/Scene6/wallpprs/" + 2; a number the art does not have is a scene-data error.
@@ -103,7 +113,7 @@ void LaptopScene7::PaintBtn(int PaintNum) {
     box.size = brushBox.size;
     box.offset = brushBox.offset;
   }
-  tweens().move(brush, kBrushPlace, 1).ease(Ease::OutElastic, 0.5f, 0.5f).onComplete([] {
+  flyIn(brush, kBrushPlace).onComplete([] {
     downArrow(kBrushArrow.x, kBrushArrow.y);
     named("PaintBrushD").add<LaptopScene7Drag>();
   });
@@ -116,7 +126,7 @@ void LaptopScene7::PaintBrushBack() {
   setSprite(laptop, numberedSprite("LaptopProcess/Scene6/laptop colors/", LaptopColor));
   setColor(laptop, {1, 1, 1, 1});
   taskCelebration();
-  tweens().move(named("PaintBrushD"), kBrushAway, 1).ease(Ease::InElastic, 0.5f, 0.5f).onComplete([this] {
+  flyOut(named("PaintBrushD"), kBrushAway).onComplete([this] {
     Deco1 = true;
     Paints->setActive(true);
     ScreenDecoBtns->setActive(true);
@@ -168,9 +178,13 @@ void LaptopScene7::DoneButton() {
 
 // ---- the brushes ----
 
+std::span<const ToolRow> LaptopScene7Drag::tools() const {
+  return kTools;
+}
+
 // A still brush does not paint: flag2 (painted since the brush last moved) is cleared
 // only when the brush stands elsewhere than at the last look.
-void LaptopScene7Drag::beforeMove() {
+void LaptopScene7Drag::beforeMove(const ToolRow&) {
   if (flag1 == 0) {
     myPos = object().localPosition();
     flag1 = 1;
@@ -181,20 +195,9 @@ void LaptopScene7Drag::beforeMove() {
   }
 }
 
-void LaptopScene7Drag::pressed() {
-  if (tool() == "PaintBrush") {
-    setSortingOrder(50);
-  } else if (tool() == "PaintBrushD") {
-    LaptopScene7::downArrow(kLaptopArrow.x, kLaptopArrow.y);
-    setSortingOrder(50);
-  }
-}
-
-void LaptopScene7Drag::dragged() {
-  if (tool() != "PaintBrushD") return;
-  Vec3 p = object().position();
-  bool overLaptop = p.x > kPaintMinX && p.y > kPaintMinY && p.x < kPaintMaxX && p.y < kPaintMaxY;
-  if (!overLaptop || flag2 != 0) return;
+// A paint step: the old look fades a little, until it is gone.
+void LaptopScene7Drag::reached(const ToolRow&, size_t) {
+  if (flag2 != 0) return;
   flag2 = 1;
   SceneObject& laptop = named("Laptop");
   Color c = colorOf(laptop);
@@ -208,41 +211,40 @@ void LaptopScene7Drag::dragged() {
   controller().PaintBrushBack();
 }
 
-void LaptopScene7Drag::released() {
-  if (tool() == "PaintBrushD") LaptopScene7::downArrow(kBrushArrow.x, kBrushArrow.y);
-  if (tool() == "PaintBrush" || tool() == "PaintBrushD") restore();
-}
-
 void registerLaptopScene7Types(TypeRegistry& registry) {
   registry.add<LaptopScene7>("LaptopScene7")
+      .base<StageController>()
       .field("Paints", &LaptopScene7::Paints)
+      .required()
       .field("ScreenDecoBtns", &LaptopScene7::ScreenDecoBtns)
+      .required()
       .field("brushComplete", &LaptopScene7::brushComplete)
       .field("totalTime", &LaptopScene7::totalTime)
       .field("FillinObject", &LaptopScene7::FillinObject)
+      .required()
       .field("DoneBtn", &LaptopScene7::DoneBtn)
+      .required()
       .field("Deco1", &LaptopScene7::Deco1)
       .field("Deco2", &LaptopScene7::Deco2)
       .field("DecoAll", &LaptopScene7::DecoAll)
       .field("DoneShow", &LaptopScene7::DoneShow)
       .field("SettingBtn", &LaptopScene7::SettingBtn)
+      .required()
       .field("HomeBtn", &LaptopScene7::HomeBtn)
+      .required()
       .field("ReplayBtn", &LaptopScene7::ReplayBtn)
+      .required()
       .field("RateBtn", &LaptopScene7::RateBtn)
+      .required()
       .field("LaptopColor", &LaptopScene7::LaptopColor)
       .op("PaintBtn", &LaptopScene7::PaintBtn)
       .op("ScreenDecoButtonPress", &LaptopScene7::ScreenDecoButtonPress)
-      .op("DoneButton", &LaptopScene7::DoneButton)
-      .op("RateBtnPress", &LaptopScene7::RateBtnPress)
-      .op("HomeBtnPress", &LaptopScene7::HomeBtnPress)
-      .op("ReplayBtnPress", &LaptopScene7::ReplayBtnPress);
+      .op("DoneButton", &LaptopScene7::DoneButton);
   registry.add<LaptopScene7Drag>("LaptopScene7Drag")
-      .field("offset", &LaptopScene7Drag::offset)
+      .base<ToolDrag>()
       .field("myPos", &LaptopScene7Drag::myPos)
       .field("flag1", &LaptopScene7Drag::flag1)
-      .field("flag2", &LaptopScene7Drag::flag2)
-      .field("Sort", &LaptopScene7Drag::Sort)
-      .field("Pos", &LaptopScene7Drag::Pos);
+      .field("flag2", &LaptopScene7Drag::flag2);
 }
 
 }  // namespace gc

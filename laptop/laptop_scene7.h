@@ -70,10 +70,9 @@ class LaptopScene7Drag : public ToolDrag {
   int flag2 = 0;
 
  protected:
-  void beforeMove() override;
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void beforeMove(const ToolRow& row) override;
+  void reached(const ToolRow& row, size_t target) override;
 };
 
 void registerLaptopScene7Types(TypeRegistry& registry);

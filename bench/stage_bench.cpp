@@ -9,6 +9,9 @@
 // counters report the bytes a renderer would upload per frame (the texture's dirty rows)
 // next to the bytes of the rows the stamps changed, and the pixels counted per frame.
 //
+// Also one frame each of the glue stage (the pliers carried) and the painting stage (the
+// brush stroking).
+//
 //   build/release/bench/stage_bench        (the sprites must be built: the data target)
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 
 #include "app/scenario.h"
 #include "laptop/laptop_scene1.h"
+#include "laptop/laptop_scene6.h"
+#include "laptop/laptop_scene7.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -146,5 +151,73 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
 BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// A shipped stage loaded with the game's sound manager.
+struct ShippedStage {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit ShippedStage(const char* scene) {
+    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+    t.engine.setSceneFactory(library.factory());
+    t.engine.loadSceneNow(scene);
+    t.frames(1);
+  }
+};
+
+// One frame of the glue stage while the child carries the pliers with the new screen to
+// and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
+static void BM_GlueStageFrameCarryingTheScreen(benchmark::State& state) {
+  ShippedStage s("LaptopScene6");
+  Engine& e = s.t.engine;
+  s.t.seconds(0.6);
+  SceneObject& keyboard = *e.find("keyboard");
+  feed({keyboard.position().x, keyboard.position().y}, true);
+  s.t.frames(1);
+  feed({keyboard.position().x, keyboard.position().y}, false);
+  s.t.seconds(2.2);
+  feed({-4.98f, -1.55f}, true);  // the tube by its body, into the frame
+  s.t.frames(1);
+  feed({-1, 0.2f}, true);
+  s.t.frames(1);
+  feed({-1, 0.2f}, false);
+  s.t.seconds(6.3);
+  SceneObject& pliers = *e.find("Plyer1");
+  feed({4.2f, -0.3f}, true);
+  s.t.frames(1);
+  int64_t frame = 0;
+  for (auto _ : state) {
+    float k = float(frame++ % 120) / 120;
+    feed({4 - 5 * std::abs(2 * k - 1), -0.3f}, true);
+    e.step(1.0f / 60);
+  }
+  if (pliers.get<LaptopScene6Drag>() == nullptr)
+    state.SkipWithError("the pliers reached the frame: no drag to time");
+}
+BENCHMARK(BM_GlueStageFrameCarryingTheScreen)->Unit(benchmark::kMicrosecond);
+
+// One frame of the painting stage while the brush strokes over the laptop: the stroke
+// bookkeeping, the fade, the brush's sound. The old look is set back outside the timing
+// so the painting never completes.
+static void BM_PaintingStageFrameStroking(benchmark::State& state) {
+  ShippedStage s("LaptopScene7");
+  Engine& e = s.t.engine;
+  StageController::current<LaptopScene7>().PaintBtn(2);
+  s.t.seconds(1.1);
+  SceneObject& brush = *e.find("PaintBrushD");
+  SceneObject& laptop = *e.find("Laptop");
+  feed({brush.position().x, brush.position().y}, true);
+  s.t.frames(1);
+  int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (colorOf(laptop).a < 0.5f) setColor(laptop, {1, 1, 1, 1});
+    state.ResumeTiming();
+    float k = float(frame++ % 90) / 90;
+    feed({-3 + 6 * std::abs(2 * k - 1), -1}, true);
+    e.step(1.0f / 60);
+  }
+  if (brush.get<LaptopScene7Drag>() == nullptr)
+    state.SkipWithError("the painting completed: no drag to time");
+}
+BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

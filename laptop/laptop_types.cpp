@@ -4,6 +4,8 @@
 #include "laptop/laptop_scene2.h"
 #include "laptop/laptop_scene4.h"
 #include "laptop/laptop_scene5.h"
+#include "laptop/laptop_scene6.h"
+#include "laptop/laptop_scene7.h"
 
 namespace gc {
 
@@ -12,6 +14,8 @@ void registerLaptopTypes(TypeRegistry& registry) {
   registerLaptopScene2Types(registry);
   registerLaptopScene4Types(registry);
   registerLaptopScene5Types(registry);
+  registerLaptopScene6Types(registry);
+  registerLaptopScene7Types(registry);
 }
 
 }  // namespace gc

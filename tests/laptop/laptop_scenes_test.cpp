@@ -6,6 +6,7 @@
 #include "laptop/laptop_scene2.h"
 #include "laptop/laptop_scene4.h"
 #include "laptop/laptop_scene5.h"
+#include "platform/services/settings.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -67,4 +68,15 @@ TEST(LaptopScenes, TheMachineAndMeterScenariosFinishTheirStagesAndGoOn) {
     EXPECT_EQ(st.counter->value, st.counterAtEnd) << st.scene;
     EXPECT_EQ(LoadingScene::SceneName.value, st.next);
   }
+TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
+  test::StageFixture s("LaptopScene6");
+  EXPECT_EQ(s.playScenario("LaptopScene6"), "");
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene7");
+}
+
+TEST(LaptopScenes, ThePaintingScenarioEndsThePathAtTheMenu) {
+  test::StageFixture s("LaptopScene7");
+  EXPECT_EQ(s.playScenario("LaptopScene7"), "");
+  EXPECT_EQ(settings().getInt("Select"), 1);
+  EXPECT_EQ(s.engine().activeSceneName(), "MainMenu");
 }

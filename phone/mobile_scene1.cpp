@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 #include "stage/paint_mask.h"
 
 namespace gc {
@@ -26,21 +27,29 @@ constexpr Vec2 kClothArrow{4.81f, -0.81f};
 constexpr Vec2 kPhoneArrow{-0.02f, 0.8f};
 constexpr Vec2 kAwayArrow{20, 0.8f};
 // The spray works over the phone; each frame there the drops gain this much alpha.
-constexpr float kSprayMinX = -0.07f, kSprayMaxX = 2.84f, kSprayMinY = -2.65f, kSprayMaxY = 1.38f;
+constexpr Rect kSprayArea[] = {{-0.07f, 2.84f, -2.65f, 1.38f}};
 constexpr float kDropGain = 0.008f;
 constexpr int kDrops = 14;
 // The dryer starts blowing once it is over the phone.
-constexpr float kDryMinX = -1.33f, kDryMaxX = 2.21f, kDryMinY = -3.09f, kDryMaxY = 2.87f;
+constexpr Rect kDryArea[] = {{-1.33f, 2.21f, -3.09f, 2.87f}};
 // Counted dust pixels that fill the bar.
 constexpr int kClothPixels = 8000;
 
-Tween flyIn(SceneObject& tool, Vec3 place) {
-  return tweens().move(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
-}
-
-Tween flyOut(SceneObject& tool, Vec3 gone) {
-  return tweens().move(tool, gone, 1).delay(0).ease(Ease::InElastic, 0.5f, 0.5f);
-}
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("Spray"),
+     .pressArrow = ArrowStep::at(kPhoneArrow),
+     .releaseArrow = ArrowStep::at(kToolArrow),
+     .loop = &SoundManager::SpraySound,
+     .targets = kSprayArea},
+    {.tool = ToolMatch::name("Cloth"),
+     .pressArrow = ArrowStep::at(kAwayArrow),
+     .releaseArrow = ArrowStep::at(kClothArrow),
+     .loop = &SoundManager::BrushSound},
+    {.tool = ToolMatch::name("Dryer"),
+     .pressArrow = ArrowStep::at(kPhoneArrow),
+     .releaseArrow = ArrowStep::at(kToolArrow),
+     .targets = kDryArea},
+};
 
 void runAnimation(SceneObject& o, bool on) {
   if (auto* a = o.get<Animation>()) {
@@ -155,7 +164,7 @@ void MobileScene1::DryerBackMove() {
 }
 
 void MobileScene1::DryerBack() {
-  tweens().move(named("Dryer"), kDryerGone, 1).ease(Ease::InElastic, 0.5f, 0.5f).onComplete([this] {
+  flyOut(named("Dryer"), kDryerGone).onComplete([this] {
     finalCelebration();
     NextBtn->setActive(true);
     gameLog("Next Button");
@@ -164,33 +173,24 @@ void MobileScene1::DryerBack() {
 
 // ---- the spray, the cloth and the dryer ----
 
-void MobileScene1Drag::pressed() {
-  if (tool() == "Spray") {
-    sounds().PlayLoop1(sounds().SpraySound);
-    MobileScene1::downArrow(kPhoneArrow.x, kPhoneArrow.y);
-    setSortingOrder(50);
-    runParticles(*object().children()[0], true);
-  } else if (tool() == "Cloth") {
-    sounds().PlayLoop1(sounds().BrushSound);
-    runAnimation(named("Dust"), true);
-    MobileScene1::downArrow(kAwayArrow.x, kAwayArrow.y);
-    setSortingOrder(50);
-  } else if (tool() == "Dryer") {
-    MobileScene1::downArrow(kPhoneArrow.x, kPhoneArrow.y);
-    setSortingOrder(50);
-  }
+std::span<const ToolRow> MobileScene1Drag::tools() const {
+  return kTools;
 }
 
-void MobileScene1Drag::dragged() {
+void MobileScene1Drag::pressed(const ToolRow&) {
+  if (tool() == "Spray") runParticles(*object().children()[0], true);
+  if (tool() == "Cloth") runAnimation(named("Dust"), true);
+}
+
+void MobileScene1Drag::reached(const ToolRow&, size_t) {
   if (tool() == "Spray")
     spray();
   else if (tool() == "Dryer")
     dry();
 }
 
+// Over the phone the drops grow until the first is opaque; the next frame ends it.
 void MobileScene1Drag::spray() {
-  Vec3 p = object().position();
-  if (!(p.x > kSprayMinX && p.y > kSprayMinY && p.x < kSprayMaxX && p.y < kSprayMaxY)) return;
   if (colorOf(named("Drop1")).a < 1) {
     for (int i = 1; i <= kDrops; ++i) {
       SceneObject& drop = named("Drop", i);
@@ -206,26 +206,14 @@ void MobileScene1Drag::spray() {
 }
 
 void MobileScene1Drag::dry() {
-  Vec3 p = object().position();
-  if (!(p.x > kDryMinX && p.y > kDryMinY && p.x < kDryMaxX && p.y < kDryMaxY)) return;
   MobileScene1::hideArrow();
   finish();
   controller().DryerBackMove();
 }
 
-void MobileScene1Drag::released() {
-  if (tool() == "Spray") {
-    sounds().StopLoop1();
-    MobileScene1::downArrow(kToolArrow.x, kToolArrow.y);
-    runParticles(*object().children()[0], false);
-  } else if (tool() == "Cloth") {
-    sounds().StopLoop1();
-    runAnimation(named("Dust"), false);
-    MobileScene1::downArrow(kClothArrow.x, kClothArrow.y);
-  } else if (tool() == "Dryer") {
-    MobileScene1::downArrow(kToolArrow.x, kToolArrow.y);
-  }
-  restore();
+void MobileScene1Drag::released(const ToolRow&) {
+  if (tool() == "Spray") runParticles(*object().children()[0], false);
+  if (tool() == "Cloth") runAnimation(named("Dust"), false);
 }
 
 void MobileCollision::onTriggerEnter(SceneObject& other) {
@@ -236,24 +224,24 @@ void MobileCollision::onTriggerEnter(SceneObject& other) {
 
 void registerMobileScene1Types(TypeRegistry& registry) {
   registry.add<MobileScene1>("MobileScene1")
+      .base<StageController>()
+      .required("NextBtn")
       .field("SprayBtn", &MobileScene1::SprayBtn)
+      .required()
       .field("ClothBtn", &MobileScene1::ClothBtn)
+      .required()
       .field("DryerBtn", &MobileScene1::DryerBtn)
+      .required()
       .field("DustCloth", &MobileScene1::DustCloth)
+      .required()
       .field("ClothComplete", &MobileScene1::ClothComplete)
       .field("totalTime", &MobileScene1::totalTime)
       .field("FillingObject", &MobileScene1::FillingObject)
-      .field("NextBtn", &MobileScene1::NextBtn)
+      .required()
       .op("SprayBtnPress", &MobileScene1::SprayBtnPress)
       .op("ClothBtnPress", &MobileScene1::ClothBtnPress)
-      .op("DryerBtnPress", &MobileScene1::DryerBtnPress)
-      .op("NextScene", &MobileScene1::NextScene)
-      .op("HomeBtn", &MobileScene1::HomeBtn)
-      .op("ReplayBtn", &MobileScene1::ReplayBtn);
-  registry.add<MobileScene1Drag>("MobileScene1Drag")
-      .field("offset", &MobileScene1Drag::offset)
-      .field("Sort", &MobileScene1Drag::Sort)
-      .field("Pos", &MobileScene1Drag::Pos);
+      .op("DryerBtnPress", &MobileScene1::DryerBtnPress);
+  registry.add<MobileScene1Drag>("MobileScene1Drag").base<ToolDrag>();
   registry.add<MobileCollision>("MobileCollision");
 }
 

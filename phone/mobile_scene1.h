@@ -53,9 +53,10 @@ class MobileScene1 : public StageController, public PaintProgressListener {
 
 class MobileScene1Drag : public ToolDrag {
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void reached(const ToolRow&, size_t) override;
+  void released(const ToolRow&) override;
 
  private:
   void spray();

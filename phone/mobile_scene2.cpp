@@ -1,6 +1,7 @@
 #include "phone/mobile_scene2.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "audio/sound_manager.h"
 #include "platform/effects/particles.h"
@@ -9,15 +10,11 @@
 #include "platform/tween/tween.h"
 #include "shell/selection_scene.h"
 #include "stage/ambient.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
-
-struct Area {
-  float minX, maxX, minY, maxY;
-  bool holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.y > minY && p.y < maxY; }
-};
 
 // ---- the first visit ----
 
@@ -30,26 +27,28 @@ constexpr float kSlotReach = 0.5f;
 constexpr Vec3 kPliersPlace{4.51f, -1.39f, 0};
 constexpr Vec2 kPliersArrow{4.52f, 0.71f};
 constexpr Vec2 kGlassArrow{0.17f, 1.01f};
-constexpr Area kPhone{-1.94f, 2.01f, -3.51f, 2.77f};
+constexpr Rect kPhone[] = {{-1.94f, 2.01f, -3.51f, 2.77f}};
+// The slot test runs in every drag frame of a tool, wherever it is.
+constexpr Rect kAnywhere[] = {{-1e9f, 1e9f, -1e9f, 1e9f}};
 
 // ---- the second visit ----
 
 // Per turn n (index n - 1).
 struct Turn {
   Vec2 arrow;        // where the arrow points while the pliers or the machine are held
-  Area target;       // where the pliers and the machine are taken
+  Rect target[1];    // where the pliers and the machine are taken
   Vec3 pliersPlace;  // the pliers' working place
   Vec3 partPlace;    // the new part's place on the board
   Vec2 waypoints[5];
 };
 const Turn kTurns[2] = {
     {{0.77f, 2.63f},
-     {-0.64f, 1.29f, 0.47f, 2.59f},
+     {{-0.64f, 1.29f, 0.47f, 2.59f}},
      {0.124f, 1.812f, 0},
      {0.808f, 2.091f, 0},
      {{0.23f, 2.38f}, {0.26f, 1.66f}, {1.17f, 1.64f}, {1.22f, 2.47f}, {0.36f, 2.48f}}},
     {{0.89f, 1.25f},
-     {-0.61f, 1.65f, -0.82f, 1.27f},
+     {{-0.61f, 1.65f, -0.82f, 1.27f}},
      {0.321f, 0.443f, 0},
      {0.924f, 0.722f, 0},
      {{0.46f, 1.07f}, {0.43f, 0.26f}, {1.19f, 0.28f}, {1.18f, 1.1f}, {0.559f, 1.154f}}},
@@ -67,15 +66,34 @@ const Turn* turnOf(int n) {
   return n == 1 || n == 2 ? &kTurns[n - 1] : nullptr;
 }
 
-Tween flyIn(SceneObject& tool, Vec3 place) {
-  return tweens().move(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
+// Each tool by its name or tag; the second visit's keep their sorting order throughout.
+constexpr ToolRow secondVisit(const char* name, Vec2 held, Vec2 waiting, const Rect (&box)[1]) {
+  return {.tool = ToolMatch::name(name),
+          .pressArrow = ArrowStep::at(held),
+          .releaseArrow = ArrowStep::at(waiting),
+          .pickUpOrder = std::nullopt,
+          .restoreOrder = false,
+          .targets = box};
+}
+const ToolRow kToolRows[] = {
+    {.tool = ToolMatch::tag("Tool"), .targets = kAnywhere},
+    {.tool = ToolMatch::name("Plyer1"),
+     .pressArrow = ArrowStep::at(kGlassArrow),
+     .releaseArrow = ArrowStep::at(kPliersArrow),
+     .targets = kPhone},
+    secondVisit("Plyer2nd1", kTurns[0].arrow, kPliers2Arrow, kTurns[0].target),
+    secondVisit("Plyer2nd2", kTurns[1].arrow, kPliers2Arrow, kTurns[1].target),
+    secondVisit("Machine1", kTurns[0].arrow, kMachineArrow, kTurns[0].target),
+    secondVisit("Machine2", kTurns[1].arrow, kMachineArrow, kTurns[1].target),
+};
+
+// The second visit's tools leave after a short pause.
+Tween leave(SceneObject& tool, Vec3 gone) {
+  return flyOut(tool, gone).delay(0.2f);
 }
 
-Tween flyOut(SceneObject& tool, Vec3 gone) {
-  return tweens().move(tool, gone, 1).delay(0.2f).ease(Ease::InElastic, 0.5f, 0.5f);
-}
-
-// The number at the end of a numbered object's name ("Tool3" is 3), or 0.
+// The number at the end of a tool's name ("Tool3" is 3): a tool picked by its tag "Tool"
+// finds its slot by it.
 int numberOf(const std::string& name) {
   size_t i = name.size();
   while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
@@ -158,7 +176,7 @@ void MobileScene2::PlyerPick() {
     taskCelebration();
     SceneObject& pliers = named("Plyer1");
     named("BrokenGlass").setParent(&pliers);
-    tweens().move(pliers, {16.78f, 2.69f, 0}, 1).ease(Ease::InElastic, 0.5f, 0.5f).onComplete([this] {
+    flyOut(pliers, {16.78f, 2.69f, 0}).onComplete([this] {
       named("TaskParit").setLocalPosition({0, 0, 0});
       finalCelebration();
       NextBtn->setActive(true);
@@ -195,7 +213,7 @@ void MobileScene2::PlayerSet() {
     tweens().move(part, Positions, 0.5f);
     tweens().scale(part, {1, 1, 1}, 0.2f);
     setSorting(part, 3);
-    flyOut(pliers, kPliers2Gone).onComplete([n] {
+    leave(pliers, kPliers2Gone).onComplete([n] {
       flyIn(named("Machine", n), kMachinePlace).onComplete([n] {
         downArrow(kMachineArrow.x, kMachineArrow.y);
         named("Machine", n).add<MobileScene2Drag>();
@@ -238,7 +256,7 @@ void MobileScene2::Machine2Set() {
 }
 
 void MobileScene2::MachineBack() {
-  flyOut(named("Machine", Counter), kMachineGone).onComplete([this] {
+  leave(named("Machine", Counter), kMachineGone).onComplete([this] {
     Counter = Counter + 1;
     if (Counter > 2) {
       named("TaskParit").setLocalPosition({0, 0, 0});
@@ -252,44 +270,33 @@ void MobileScene2::MachineBack() {
 
 // ---- the tools, the pliers and the machines ----
 
-void MobileScene2Drag::pressed() {
-  const std::string& name = tool();
-  if (object().tag == "Tool") {
-    setSortingOrder(50);
-    setColor(named("ToolSet", numberOf(name)), {1, 1, 1, 0.3f});
-    if (auto* wobble = object().get<ButtnEffect>()) object().removeComponent(*wobble);
-    tweens().stopAll(object());
-    object().setLocalEulerAngles({0, 0, 0});
-  } else if (name == "Plyer1") {
-    MobileScene2::downArrow(kGlassArrow.x, kGlassArrow.y);
-    setSortingOrder(50);
-  } else if (startsWith(name, "Plyer2nd") || startsWith(name, "Machine")) {
-    if (const Turn* turn = turnOf(MobileScene2::Counter))
-      MobileScene2::downArrow(turn->arrow.x, turn->arrow.y);
-  }
+std::span<const ToolRow> MobileScene2Drag::tools() const {
+  return kToolRows;
 }
 
-void MobileScene2Drag::dragged() {
+// A tool taken up stops wobbling and shows its slot faintly.
+void MobileScene2Drag::pressed(const ToolRow&) {
+  if (object().tag != "Tool") return;
+  setColor(named("ToolSet", numberOf(tool())), {1, 1, 1, 0.3f});
+  if (auto* wobble = object().get<ButtnEffect>()) object().removeComponent(*wobble);
+  tweens().stopAll(object());
+  object().setLocalEulerAngles({0, 0, 0});
+}
+
+void MobileScene2Drag::reached(const ToolRow&, size_t) {
   const std::string& name = tool();
-  Vec3 p = object().position();
   if (object().tag == "Tool") {
     placeTools();
-  } else if (name == "Plyer1") {
-    if (!kPhone.holds(p)) return;
-    MobileScene2::hideArrow();
-    finish();
-    controller().PlyerPick();
-  } else if (name == "Plyer2nd1" || name == "Plyer2nd2") {
-    if (!kTurns[numberOf(name) - 1].target.holds(p)) return;
-    MobileScene2::hideArrow();
-    finish();
-    controller().PlayerSet();
-  } else if (name == "Machine1" || name == "Machine2") {
-    if (!kTurns[numberOf(name) - 1].target.holds(p)) return;
-    MobileScene2::hideArrow();
-    finish();
-    controller().MachineSet();
+    return;
   }
+  MobileScene2::hideArrow();
+  finish();
+  if (name == "Plyer1")
+    controller().PlyerPick();
+  else if (startsWith(name, "Plyer2nd"))
+    controller().PlayerSet();
+  else
+    controller().MachineSet();
 }
 
 // Every tool near its own slot stays there: it goes, and its picture on the glass shows
@@ -313,40 +320,23 @@ void MobileScene2Drag::placeTools() {
   }
 }
 
-void MobileScene2Drag::released() {
-  const std::string& name = tool();
-  if (object().tag == "Tool") {
-    setColor(named("ToolSet", numberOf(name)), {1, 1, 1, 0});
-    restore();
-    object().add<ButtnEffect>();
-  } else if (name == "Plyer1") {
-    MobileScene2::downArrow(kPliersArrow.x, kPliersArrow.y);
-    restore();
-  } else if (startsWith(name, "Plyer2nd")) {
-    MobileScene2::downArrow(kPliers2Arrow.x, kPliers2Arrow.y);
-    object().setLocalPosition(Pos);
-  } else if (startsWith(name, "Machine")) {
-    MobileScene2::downArrow(kMachineArrow.x, kMachineArrow.y);
-    object().setLocalPosition(Pos);
-  }
+void MobileScene2Drag::released(const ToolRow&) {
+  if (object().tag != "Tool") return;
+  setColor(named("ToolSet", numberOf(tool())), {1, 1, 1, 0});
+  object().add<ButtnEffect>();
 }
 
 void registerMobileScene2Types(TypeRegistry& registry) {
   registry.add<MobileScene2>("MobileScene2")
+      .base<StageController>()
+      .required("NextBtn")
       .field("ToolButton", &MobileScene2::ToolButton)
+      .required()
       .field("ScreenChildCount", &MobileScene2::ScreenChildCount)
       .field("Positions", &MobileScene2::Positions)
       .field("MachinePositions", &MobileScene2::MachinePositions)
-      .field("NextBtn", &MobileScene2::NextBtn)
-      .op("ToolBtnPress", &MobileScene2::ToolBtnPress)
-      .op("NextScene", &MobileScene2::NextScene)
-      .op("HomeBtn", &MobileScene2::HomeBtn)
-      .op("ReplayBtn", &MobileScene2::ReplayBtn);
-  registry.add<MobileScene2Drag>("MobileScene2Drag")
-      .field("offset", &MobileScene2Drag::offset)
-      .field("Sort", &MobileScene2Drag::Sort)
-      .field("Pos", &MobileScene2Drag::Pos)
-      .field("distance", &MobileScene2Drag::distance);
+      .op("ToolBtnPress", &MobileScene2::ToolBtnPress);
+  registry.add<MobileScene2Drag>("MobileScene2Drag").base<ToolDrag>().field("distance", &MobileScene2Drag::distance);
 }
 
 }  // namespace gc

@@ -59,9 +59,10 @@ class MobileScene2Drag : public ToolDrag {
   float distance = 0;
 
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void reached(const ToolRow&, size_t) override;
+  void released(const ToolRow&) override;
 
  private:
   void placeTools();

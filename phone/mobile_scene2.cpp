@@ -336,7 +336,9 @@ void registerMobileScene2Types(TypeRegistry& registry) {
       .field("Positions", &MobileScene2::Positions)
       .field("MachinePositions", &MobileScene2::MachinePositions)
       .op("ToolBtnPress", &MobileScene2::ToolBtnPress);
-  registry.add<MobileScene2Drag>("MobileScene2Drag").base<ToolDrag>().field("distance", &MobileScene2Drag::distance);
+  registry.add<MobileScene2Drag>("MobileScene2Drag")
+      .base<ToolDrag>()
+      .field("distance", &MobileScene2Drag::distance);
 }
 
 }  // namespace gc

@@ -66,7 +66,8 @@ const Turn* turnOf(int n) {
   return n == 1 || n == 2 ? &kTurns[n - 1] : nullptr;
 }
 
-// Each tool by its name or tag; the second visit's keep their sorting order throughout.
+// A tool of the second visit, by its name: the arrow points at its turn's box while it is
+// held, and it keeps its sorting order throughout.
 constexpr ToolRow secondVisit(const char* name, Vec2 held, Vec2 waiting, const Rect (&box)[1]) {
   return {.tool = ToolMatch::name(name),
           .pressArrow = ArrowStep::at(held),
@@ -75,6 +76,7 @@ constexpr ToolRow secondVisit(const char* name, Vec2 held, Vec2 waiting, const R
           .restoreOrder = false,
           .targets = box};
 }
+// The first visit's tools are told apart by their tag, the rest by name.
 const ToolRow kToolRows[] = {
     {.tool = ToolMatch::tag("Tool"), .targets = kAnywhere},
     {.tool = ToolMatch::name("Plyer1"),

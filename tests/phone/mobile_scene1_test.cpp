@@ -19,14 +19,6 @@ using namespace gc;
 
 namespace {
 
-void expectArrowAt(test::PhoneStage& s, Vec2 p) {
-  Vec2 a = s.arrow();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-4f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-4f);
-  EXPECT_EQ(s.arrowAlpha(), 1);
-}
-
 struct Stage1 : test::PhoneStage {
   Stage1() : PhoneStage("MobileProcessScene1") {}
   MobileScene1& stage() { return *obj("MobileProcessScene1").get<MobileScene1>(); }
@@ -67,10 +59,10 @@ TEST(MobileScene1, TheSprayWetsThePhoneIn125FramesOverItAndOnlyThere) {
   Stage1 s;
   EXPECT_FALSE(s.obj("SprayBtn").activeSelf());
   s.bring(&MobileScene1::SprayBtnPress);
-  expectArrowAt(s, {4.84f, 0.67f});
+  s.expectArrowAt({4.84f, 0.67f});
   s.press(s.at("Spray"));
   EXPECT_EQ(s.toolLoop(), s.sound().SpraySound);
-  expectArrowAt(s, {-0.02f, 0.8f});
+  s.expectArrowAt({-0.02f, 0.8f});
   EXPECT_EQ(s.obj("Spray").get<SpriteRenderer>()->sortingOrder, 50);
   s.dragTo({3.5f, 2}, 4);  // beside the phone: nothing
   EXPECT_EQ(s.alpha("Drop1"), 0);
@@ -115,7 +107,7 @@ TEST(MobileScene1, ReleasingAToolAwayFromItsTargetSendsItStraightBack) {
     EXPECT_FLOAT_EQ(s.at(c.tool).x, place.x);
     EXPECT_FLOAT_EQ(s.at(c.tool).y, place.y);
     EXPECT_EQ(s.obj(c.tool).get<SpriteRenderer>()->sortingOrder, order);
-    expectArrowAt(s, c.waiting);
+    s.expectArrowAt(c.waiting);
     EXPECT_EQ(s.toolLoop(), nullptr);
   }
 }
@@ -138,7 +130,7 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   s.clothReady();
   EXPECT_TRUE(s.stage().ClothComplete);
   EXPECT_TRUE(s.obj("FillingObject").activeSelf());
-  expectArrowAt(s, {4.81f, -0.81f});
+  s.expectArrowAt({4.81f, -0.81f});
   s.press(s.at("Cloth"));
   EXPECT_EQ(s.toolLoop(), s.sound().BrushSound);
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());

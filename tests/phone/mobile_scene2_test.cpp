@@ -17,14 +17,6 @@ using namespace gc;
 
 namespace {
 
-void expectArrowAt(test::PhoneStage& s, Vec2 p) {
-  Vec2 a = s.arrow();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-4f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-4f);
-  EXPECT_EQ(s.arrowAlpha(), 1);
-}
-
 struct Stage2 : test::PhoneStage {
   explicit Stage2(int visit = 1) : PhoneStage("MobileProcessScene2", visit) {}
   MobileScene2& stage() { return *obj("MobileProcessScene2").get<MobileScene2>(); }
@@ -129,7 +121,7 @@ TEST(MobileScene2, ThePliersComeOnlyWhenTheGlassHoldsExactlyTheFourTools) {
       EXPECT_EQ(s.obj("Plyer1").get<MobileScene2Drag>() != nullptr, i == 3);
     }
     EXPECT_NEAR(s.at("Plyer1").x, 4.51f, 1e-3f);
-    expectArrowAt(s, {4.52f, 0.71f});
+    s.expectArrowAt({4.52f, 0.71f});
   }
   // Something else on the glass neither brings the pliers early nor keeps them away.
   Stage2 s;
@@ -148,12 +140,12 @@ TEST(MobileScene2, ThePliersLiftTheGlassOffWithTheToolsOnIt) {
   s.pliersReady();
   Vec2 rest = s.at("Plyer1");
   s.press(rest);
-  expectArrowAt(s, {0.17f, 1.01f});
+  s.expectArrowAt({0.17f, 1.01f});
   EXPECT_EQ(s.order("Plyer1"), 50);
   s.dragTo({6, 2}, 5);
   s.release();  // beside the phone: straight back
   EXPECT_FLOAT_EQ(s.at("Plyer1").x, rest.x);
-  expectArrowAt(s, {4.52f, 0.71f});
+  s.expectArrowAt({4.52f, 0.71f});
   EXPECT_EQ(s.order("Plyer1"), 30);
 
   s.press(rest);
@@ -192,14 +184,14 @@ TEST(MobileScene2, SecondVisitToolsKeepTheirOrderAndComeStraightBackOutsideTheir
     int order = s.order(c.tool);
     Vec2 grip = rest + Vec2{-0.8f, 0};  // on the handle
     s.press(grip);
-    expectArrowAt(s, {0.77f, 2.63f});
+    s.expectArrowAt({0.77f, 2.63f});
     EXPECT_EQ(s.order(c.tool), order);
     s.dragTo({-2, 3.5f}, 8);  // above the board, outside the box
     EXPECT_NE(tool.get<MobileScene2Drag>(), nullptr);
     s.release();
     EXPECT_FLOAT_EQ(s.at(c.tool).x, rest.x);
     EXPECT_FLOAT_EQ(s.at(c.tool).y, rest.y);
-    expectArrowAt(s, c.waiting);
+    s.expectArrowAt(c.waiting);
   }
 }
 

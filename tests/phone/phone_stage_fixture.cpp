@@ -1,5 +1,7 @@
 #include "tests/phone/phone_stage_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -89,10 +91,16 @@ float PhoneStage::arrowAlpha() {
 }
 
 Vec2 PhoneStage::arrow() {
-  // The bob only goes down from the point, so the highest the arrow has been is it; a
-  // fresh bob has not moved far in the frames since.
   Vec3 p = obj("Arrow").position();
   return {p.x, p.y};
+}
+
+void PhoneStage::expectArrowAt(Vec2 p) {
+  Vec2 a = arrow();
+  EXPECT_FLOAT_EQ(a.x, p.x);
+  EXPECT_LE(a.y, p.y + 1e-4f);
+  EXPECT_GE(a.y, p.y - 0.2f - 1e-4f);
+  EXPECT_EQ(arrowAlpha(), 1);
 }
 
 int PhoneStage::logged(const std::string& line) const {

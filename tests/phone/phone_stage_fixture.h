@@ -37,7 +37,9 @@ class PhoneStage {
   // The clip the tool channel (the second loop channel) plays now, or null.
   const AudioClip* toolLoop();
   float arrowAlpha();
-  Vec2 arrow();  // where the arrow was last pointed: its bob goes down from there by 0.2
+  Vec2 arrow();
+  // The arrow shows, pointed at p: it bobs down from there by 0.2.
+  void expectArrowAt(Vec2 p);
   int logged(const std::string& line) const;
 
  private:

@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "bench/alloc_counter.h"
 #include "laptop/laptop_scene1.h"
 #include "phone/mobile_scene1.h"
 #include "phone/mobile_scene2.h"
@@ -121,6 +122,7 @@ static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
   t.frames(1);
   int64_t frame = 0;
   double counted = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (frame % 30 == 0) mask.ClearImage();
@@ -131,13 +133,16 @@ static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
     ++frame;
     state.ResumeTiming();
 
+    uint64_t before = allocationCount();
     t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
 
     state.PauseTiming();
     counted += MobileScene1CleanCounter.value;
     state.ResumeTiming();
   }
   state.counters["countedPixelsPerFrame"] = counted / double(frame);
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
   if (cloth.get<MobileScene1Drag>() == nullptr)
     state.SkipWithError("the cloth step ended: the bench lost its cloth");
 }
@@ -156,13 +161,17 @@ static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
   feed({tool.position().x, tool.position().y}, true);
   t.frames(1);
   int64_t frame = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     float a = float(frame++) * 0.05f;
     feed({1.1f + 0.8f * std::cos(a), -0.2f + 0.8f * std::sin(a)}, true);
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
   if (tool.get<MobileScene2Drag>() == nullptr)
     state.SkipWithError("the tool was placed: the bench lost its tool");
 }

@@ -1,9 +1,9 @@
-// The phone stages' behaviour types, for the game's one list (stage/game_types.cpp).
+// The phone stages' behaviour types, registered with the game's list (stage/game_types.cpp).
 #pragma once
 
-#include "platform/core/types.h"
-
 namespace gc {
+
+class TypeRegistry;
 
 void registerPhoneTypes(TypeRegistry& registry);
 

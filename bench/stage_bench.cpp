@@ -19,14 +19,18 @@
 #include <memory>
 
 #include "app/scenario.h"
+#include "bench/alloc_counter.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene6.h"
 #include "laptop/laptop_scene7.h"
+#include "phone/mobile_scene1.h"
+#include "phone/mobile_scene2.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
+#include "shell/selection_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
 #include "tests/support/test_engine.h"
@@ -49,16 +53,21 @@ Vec2 zigzag(int64_t frame) {
   return {x, -2.0f + 0.75f * float(row)};
 }
 
+// A shipped stage scene with the game's sound manager, started.
+void loadStage(test::TestEngine& t, const char* scene) {
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  t.engine.setSceneFactory(library.factory());
+  t.engine.loadSceneNow(scene);
+  t.seconds(0.6);
+}
+
 }  // namespace
 
 static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
   test::TestEngine t;
   Engine& e = t.engine;
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  e.setSceneFactory(library.factory());
-  e.loadSceneNow("LaptopScene1");
-  t.seconds(0.6);
+  loadStage(t, "LaptopScene1");
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
@@ -219,5 +228,75 @@ static void BM_PaintingStageFrameStroking(benchmark::State& state) {
     state.SkipWithError("the painting completed: no drag to time");
 }
 BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
+// One frame of the phone's cleaning while the cloth scrubs the screen: the cloth follows
+// the finger, its face aims the paint mask, the drops it touches fade, and every covered
+// dust pixel is counted. Outside the timing the counter is set back (the bar never
+// fills) and the canvas is made dusty again at the start of each row.
+static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
+  test::TestEngine t;
+  loadStage(t, "MobileProcessScene1");
+  MobileScene1& stage = StageController::on<MobileScene1>("MobileProcessScene1");
+  stage.ClothBtnPress();
+  t.seconds(1.2);
+  SceneObject& cloth = *t.engine.find("Cloth");
+  PaintMask& mask = *t.engine.find("DustCloth")->get<PaintMask>();
+  feed({cloth.position().x, cloth.position().y}, true);
+  t.frames(1);
+  int64_t frame = 0;
+  double counted = 0;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (frame % 30 == 0) mask.ClearImage();
+    MobileScene1CleanCounter = 0;
+    int64_t row = (frame / 30) % 10;
+    float k = float(frame % 30) / 30;
+    feed({row % 2 ? 1.4f - 2.9f * k : -1.5f + 2.9f * k, 2.5f - 0.6f * float(row)}, true);
+    ++frame;
+    state.ResumeTiming();
+
+    uint64_t before = allocationCount();
+    t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
+
+    state.PauseTiming();
+    counted += MobileScene1CleanCounter.value;
+    state.ResumeTiming();
+  }
+  state.counters["countedPixelsPerFrame"] = counted / double(frame);
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
+  if (cloth.get<MobileScene1Drag>() == nullptr)
+    state.SkipWithError("the cloth step ended: the bench lost its cloth");
+}
+BENCHMARK(BM_PhoneClothFrameWhileScrubbing)->Unit(benchmark::kMicrosecond);
+
+// One frame of the phone's tools stage while a tool is carried round the glass away
+// from its own slot: the four slot tests of every drag frame, the three other tools
+// wobbling.
+static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
+  test::TestEngine t;
+  SelectionScene::MobileCheking = 1;
+  loadStage(t, "MobileProcessScene2");
+  StageController::on<MobileScene2>("MobileProcessScene2").ToolBtnPress();
+  t.seconds(1.2);
+  SceneObject& tool = *t.engine.find("Tool1");
+  feed({tool.position().x, tool.position().y}, true);
+  t.frames(1);
+  int64_t frame = 0;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    float a = float(frame++) * 0.05f;
+    feed({1.1f + 0.8f * std::cos(a), -0.2f + 0.8f * std::sin(a)}, true);
+    state.ResumeTiming();
+    uint64_t before = allocationCount();
+    t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
+  }
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
+  if (tool.get<MobileScene2Drag>() == nullptr)
+    state.SkipWithError("the tool was placed: the bench lost its tool");
+}
+BENCHMARK(BM_PhoneToolFrameWhileCarried)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,23 +3,30 @@
 #include "audio/sound_manager.h"
 #include "platform/assets/resources.h"
 #include "platform/data/scene_loader.h"
-#include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
 #include "shell/selection_scene.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
 
 // Where a plug rests before it is taken, the arrow above it, and the board's area that
-// takes it (world, strict).
+// takes it.
 constexpr Vec3 kWireRest{-3.54f, -3.58f, 0};
 constexpr Vec2 kWireArrow{-4.18f, -2.37f};
-bool onTheBoard(Vec3 p) {
-  return p.x > -2.6f && p.y > -4.99f && p.x < 2.8f && p.y < -0.85f;
-}
+constexpr Rect kBoard[] = {{-2.6f, 2.8f, -4.99f, -0.85f}};
+
+// The plug in play ("WireSet" + WireCounter); its picture on the board ("Wire" + n)
+// shows faintly while it is held (pressed(), released()).
+const ToolRow kPlugs[] = {
+    {.tool = ToolMatch::numbered("WireSet"),
+     .pressArrow = ArrowStep::hide(),
+     .releaseArrow = ArrowStep::at(kWireArrow),
+     .targets = kBoard},
+};
 
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
@@ -148,19 +155,15 @@ void MobileScene3::NextScene(const std::string& NextSceneName) {
 
 // ---- the wires ----
 
-bool MobileScene3Drag::isCurrentWire() const {
-  return &object() == &named("WireSet", MobileScene3::WireCounter);
+std::span<const ToolRow> MobileScene3Drag::tools() const {
+  return kPlugs;
 }
 
-void MobileScene3Drag::pressed() {
-  if (!isCurrentWire()) return;
-  MobileScene3::hideArrow();
-  setSortingOrder(50);
+void MobileScene3Drag::pressed(const ToolRow&) {
   setColor(named("Wire", MobileScene3::WireCounter), {1, 1, 1, 0.3f});
 }
 
-void MobileScene3Drag::dragged() {
-  if (!isCurrentWire() || !onTheBoard(object().position())) return;
+void MobileScene3Drag::reached(const ToolRow&, size_t) {
   int n = MobileScene3::WireCounter;
   MobileScene3::hideArrow();
   finish();
@@ -169,10 +172,7 @@ void MobileScene3Drag::dragged() {
   controller().NextWiresMove();
 }
 
-void MobileScene3Drag::released() {
-  if (!isCurrentWire()) return;
-  MobileScene3::downArrow(kWireArrow.x, kWireArrow.y);
-  restore();
+void MobileScene3Drag::released(const ToolRow&) {
   setColor(named("Wire", MobileScene3::WireCounter), {1, 1, 1, 0});
 }
 
@@ -182,24 +182,19 @@ void MobileScene3Btn::onTap() {
   if (object().name() != "Button") return;
   sounds().PlayEffect(sounds().ClickSound);
   setColor(named("Hand1Anim"), {1, 1, 1, 0});
-  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
-  object().removeComponent(*this);
+  removeTouch(*this);
   controller().MeterButton();
 }
 
 void registerMobileScene3Types(TypeRegistry& registry) {
   registry.add<MobileScene3>("MobileScene3")
+      .base<StageController>()
+      .required("NextBtn")
       .field("Number", &MobileScene3::Number)
-      .field("NextBtn", &MobileScene3::NextBtn)
       .field("NextBtn1", &MobileScene3::NextBtn1)
-      .field("TotalVoltageNumber", &MobileScene3::TotalVoltageNumber)
-      .op("NextScene", &MobileScene3::NextScene)
-      .op("HomeBtn", &MobileScene3::HomeBtn)
-      .op("ReplayBtn", &MobileScene3::ReplayBtn);
-  registry.add<MobileScene3Drag>("MobileScene3Drag")
-      .field("offset", &MobileScene3Drag::offset)
-      .field("Sort", &MobileScene3Drag::Sort)
-      .field("Pos", &MobileScene3Drag::Pos);
+      .required()
+      .field("TotalVoltageNumber", &MobileScene3::TotalVoltageNumber);
+  registry.add<MobileScene3Drag>("MobileScene3Drag").base<ToolDrag>();
   registry.add<MobileScene3Btn>("MobileScene3Btn");
 }
 

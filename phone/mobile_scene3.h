@@ -15,6 +15,7 @@
 // "Button".
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/core/statics.h"
@@ -37,7 +38,7 @@ class MobileScene3 : public StageController {
   void NextWiresMove();
   void MeterButton();
   // Leaving the first visit switches the phone path to its second visit.
-  void NextScene(const std::string& NextSceneName);
+  void NextScene(const std::string& NextSceneName) override;
 
  protected:
   void stageStart() override;
@@ -50,12 +51,10 @@ class MobileScene3 : public StageController {
 
 class MobileScene3Drag : public ToolDrag {
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
-
- private:
-  bool isCurrentWire() const;
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void reached(const ToolRow&, size_t target) override;
+  void released(const ToolRow&) override;
 };
 
 // The tap on the meter's switch once the hand shows it.

@@ -1,23 +1,33 @@
 #include "phone/mobile_scene4.h"
 
-#include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
 
-struct Area {
-  float minX, maxX, minY, maxY;
-  bool holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.y > minY && p.y < maxY; }
-};
-
 constexpr Vec2 kGunArrow{4.63f, 0.47f};
 constexpr Vec2 kPliersArrow{5.57f, 0.13f};
 constexpr Vec2 kFrameArrow{-0.12f, 0.69f};
-constexpr Area kGunTarget{-2.55f, 2.42f, -3.94f, 3.26f};
-constexpr Area kPliersTarget{1.53f, 2.85f, -0.4f, 1.2f};
+constexpr Rect kGunTarget[] = {{-2.55f, 2.42f, -3.94f, 3.26f}};
+constexpr Rect kPliersTarget[] = {{1.53f, 2.85f, -0.4f, 1.2f}};
+
+// The pliers keep their sorting order throughout and stay in their box.
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("GlueGun"),
+     .pressArrow = ArrowStep::at(kFrameArrow),
+     .releaseArrow = ArrowStep::at(kGunArrow),
+     .targets = kGunTarget},
+    {.tool = ToolMatch::name("Plyer1"),
+     .pressArrow = ArrowStep::at(kFrameArrow),
+     .releaseArrow = ArrowStep::at(kPliersArrow),
+     .pickUpOrder = std::nullopt,
+     .restoreOrder = false,
+     .clamp = Rect{-2.43f, 5.39f, -1.56f, 1.86f},
+     .targets = kPliersTarget},
+};
 
 MobileScene4& controller() {
   return StageController::on<MobileScene4>("MobileProcessScene4");
@@ -90,56 +100,24 @@ void MobileScene4::ScreenSet() {
 
 // ---- the glue gun and the pliers ----
 
-std::span<const ToolDrag::Bounds> MobileScene4Drag::bounds() const {
-  static constexpr Bounds kBounds[] = {{"Plyer1", -2.43f, 5.39f, -1.56f, 1.86f}};
-  return kBounds;
+std::span<const ToolRow> MobileScene4Drag::tools() const {
+  return kTools;
 }
 
-void MobileScene4Drag::pressed() {
+void MobileScene4Drag::reached(const ToolRow&, size_t) {
+  MobileScene4::hideArrow();
+  finish();
   if (tool() == "GlueGun") {
-    MobileScene4::downArrow(kFrameArrow.x, kFrameArrow.y);
-    setSortingOrder(50);
-  } else if (tool() == "Plyer1") {
-    MobileScene4::downArrow(kFrameArrow.x, kFrameArrow.y);
-  }
-}
-
-void MobileScene4Drag::dragged() {
-  Vec3 p = object().position();
-  if (tool() == "GlueGun") {
-    if (!kGunTarget.holds(p)) return;
-    MobileScene4::hideArrow();
-    finish();
     object().setLocalPosition({-2.225f, -3.697f, 0});
     controller().GluSet();
-  } else if (tool() == "Plyer1") {
-    if (!kPliersTarget.holds(p)) return;
-    MobileScene4::hideArrow();
-    finish();
+  } else {
     controller().ScreenSet();
   }
 }
 
-void MobileScene4Drag::released() {
-  if (tool() == "GlueGun") {
-    MobileScene4::downArrow(kGunArrow.x, kGunArrow.y);
-    restore();
-  } else if (tool() == "Plyer1") {
-    MobileScene4::downArrow(kPliersArrow.x, kPliersArrow.y);
-    object().setLocalPosition(Pos);
-  }
-}
-
 void registerMobileScene4Types(TypeRegistry& registry) {
-  registry.add<MobileScene4>("MobileScene4")
-      .field("NextBtn", &MobileScene4::NextBtn)
-      .op("NextScene", &MobileScene4::NextScene)
-      .op("HomeBtn", &MobileScene4::HomeBtn)
-      .op("ReplayBtn", &MobileScene4::ReplayBtn);
-  registry.add<MobileScene4Drag>("MobileScene4Drag")
-      .field("offset", &MobileScene4Drag::offset)
-      .field("Sort", &MobileScene4Drag::Sort)
-      .field("Pos", &MobileScene4Drag::Pos);
+  registry.add<MobileScene4>("MobileScene4").base<StageController>().required("NextBtn");
+  registry.add<MobileScene4Drag>("MobileScene4Drag").base<ToolDrag>();
 }
 
 }  // namespace gc

@@ -29,10 +29,8 @@ class MobileScene4 : public StageController {
 
 class MobileScene4Drag : public ToolDrag {
  protected:
-  std::span<const Bounds> bounds() const override;
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void reached(const ToolRow&, size_t target) override;
 };
 
 void registerMobileScene4Types(TypeRegistry& registry);

@@ -68,16 +68,12 @@ void MobileScene3::stageStart() {
     TotalVoltageNumber = 120;
     board->sprite = boardPicture("MobileProcess/Scene3/motherboard");
   }
-  tweens()
-      .localMove(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}, 1)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .delay(0.5f)
-      .onComplete([this] { bringWire(); });
+  flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f).onComplete([this] { bringWire(); });
 }
 
 void MobileScene3::bringWire() {
   SceneObject& wire = named("WireSet", WireCounter);
-  tweens().localMove(wire, kWireRest, 1).ease(Ease::OutElastic, 0.5f, 0.5f).delay(0.5f).onComplete([] {
+  flyIn(wire, kWireRest).delay(0.5f).onComplete([] {
     downArrow(kWireArrow.x, kWireArrow.y);
     named("WireSet", WireCounter).add<MobileScene3Drag>();
   });
@@ -129,23 +125,15 @@ Sequence MobileScene3::Counting() {
 }
 
 void MobileScene3::MeterBack() {
-  tweens()
-      .localMove(named("VoltageMeter"), {-4.35f, -12.34f, 0}, 1)
-      .ease(Ease::InElastic, 0.5f, 0.5f)
-      .delay(0.5f)
-      .onComplete([this] {
-        tweens()
-            .localMove(named("Motherboard"), {0, 0, 0}, 1)
-            .ease(Ease::OutElastic, 0.5f, 0.5f)
-            .delay(0.5f)
-            .onComplete([this] {
-              gameLog("Next Button");
-              named("TaskParit").setLocalPosition({0, 0, 0});
-              finalCelebration();
-              NextBtn1->setActive(firstVisit());
-              NextBtn->setActive(true);
-            });
-      });
+  flyOut(named("VoltageMeter"), {-4.35f, -12.34f, 0}).delay(0.5f).onComplete([this] {
+    flyIn(named("Motherboard"), {0, 0, 0}).delay(0.5f).onComplete([this] {
+      gameLog("Next Button");
+      named("TaskParit").setLocalPosition({0, 0, 0});
+      finalCelebration();
+      NextBtn1->setActive(firstVisit());
+      NextBtn->setActive(true);
+    });
+  });
 }
 
 void MobileScene3::NextScene(const std::string& NextSceneName) {

@@ -12,7 +12,8 @@
 //
 // MobileScene3 (on "MobileProcessScene3") runs the script; MobileScene3Drag carries
 // "WireSet" + WireCounter onto the board; MobileScene3Btn takes the tap on the switch
-// "Button".
+// "Button". The meter, the plugs and the board are top-level objects, so their flights
+// (flyIn, flyOut: world moves) are the stage's local moves.
 #pragma once
 
 #include <span>

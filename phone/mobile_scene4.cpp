@@ -38,13 +38,10 @@ MobileScene4& controller() {
 // ---- the stage ----
 
 void MobileScene4::stageStart() {
-  tweens()
-      .localMove(named("GlueGun"), {3.22f, -1.22f, 0}, 1)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .onComplete([] {
-        downArrow(kGunArrow.x, kGunArrow.y);
-        named("GlueGun").add<MobileScene4Drag>();
-      });
+  flyIn(named("GlueGun"), {3.22f, -1.22f, 0}).onComplete([] {
+    downArrow(kGunArrow.x, kGunArrow.y);
+    named("GlueGun").add<MobileScene4Drag>();
+  });
 }
 
 // The gun's run round the frame: up the left side, across the top, down the right side
@@ -66,21 +63,15 @@ void MobileScene4::Glu3Set() {
   tweens().scale(named("GLuLayer4"), {1, 2.438368f, 1}, 1);
   tweens().localMove(named("GlueGun"), {-2.23f, -3.781f, 0}, 1).onComplete([this] {
     taskCelebration();
-    tweens()
-        .localMove(named("GlueGun"), {12.63f, -2.05f, 0}, 1)
-        .ease(Ease::InElastic, 0.5f, 0.5f)
-        .onComplete([this] { ScreenMove(); });
+    flyOut(named("GlueGun"), {12.63f, -2.05f, 0}).onComplete([this] { ScreenMove(); });
   });
 }
 
 void MobileScene4::ScreenMove() {
-  tweens()
-      .localMove(named("Plyer1"), {5.39f, -1.56f, 0}, 1)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .onComplete([] {
-        downArrow(kPliersArrow.x, kPliersArrow.y);
-        named("Plyer1").add<MobileScene4Drag>();
-      });
+  flyIn(named("Plyer1"), {5.39f, -1.56f, 0}).onComplete([] {
+    downArrow(kPliersArrow.x, kPliersArrow.y);
+    named("Plyer1").add<MobileScene4Drag>();
+  });
 }
 
 void MobileScene4::ScreenSet() {
@@ -88,7 +79,7 @@ void MobileScene4::ScreenSet() {
   tweens().rotate(named("Plyer2"), {0, 0, -28.33f}, 0.2f);
   screen.get<SpriteRenderer>()->sortingOrder = 7;
   screen.setParent(nullptr);
-  tweens().localMove(named("Plyer1"), {16.81f, -1.56f, 0}, 1).ease(Ease::InElastic, 0.5f, 0.5f);
+  flyOut(named("Plyer1"), {16.81f, -1.56f, 0});
   tweens().scale(screen, {1, 1.005702f, 0}, 0.5f);
   tweens().localMove(screen, {0, -0.3269f, 1}, 0.5f).onComplete([this] {
     for (int n = 1; n <= 4; ++n) setColor(named("GLuLayer", n), {1, 1, 1, 0});

@@ -5,7 +5,8 @@
 //
 // MobileScene4 (on "MobileProcessScene4") runs the script; MobileScene4Drag moves
 // "GlueGun" and "Plyer1" (the pliers only within their box, and at their own sorting
-// order). "Screen" rides with "Plyer1" as its child until it is set.
+// order). "Screen" rides with "Plyer1" as its child until it is set. The gun and the
+// pliers are top-level objects, so their flights (world moves) are the stage's local moves.
 #pragma once
 
 #include <span>

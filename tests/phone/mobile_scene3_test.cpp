@@ -131,19 +131,23 @@ TEST(MobileScene3, OnTheFirstVisitEveryNextAChildCanPressGoesBackToStage2) {
 
   // Over the Next button's pulse, every point of it (and a margin round it) presses
   // either nothing or the way back.
+  int pressable = 0;
+  Vec2 first;
   for (int sample = 0; sample < 12; ++sample) {
     Vec2 c[4];
     s.next().get<RectTransform>()->screenCorners(c);
     Vec2 lo = c[0], hi = c[2], margin = (hi - lo) * 0.15f;
-    for (int i = 0; i <= 10; ++i)
-      for (int j = 0; j <= 10; ++j) {
-        Vec2 p{lo.x - margin.x + (hi.x - lo.x + 2 * margin.x) * float(i) / 10,
-               lo.y - margin.y + (hi.y - lo.y + 2 * margin.y) * float(j) / 10};
-        SceneObject* hit = ui().raycast(p);
-        EXPECT_NE(hit, &s.next()) << "the way on is pressable at " << p.x << ", " << p.y;
+    constexpr int kSteps = 60;  // a few screen pixels apart
+    for (int i = 0; i <= kSteps; ++i)
+      for (int j = 0; j <= kSteps; ++j) {
+        Vec2 p{lo.x - margin.x + (hi.x - lo.x + 2 * margin.x) * float(i) / kSteps,
+               lo.y - margin.y + (hi.y - lo.y + 2 * margin.y) * float(j) / kSteps};
+        if (ui().raycast(p) != &s.next()) continue;
+        if (pressable++ == 0) first = p;
       }
     s.t.seconds(0.17);
   }
+  EXPECT_EQ(pressable, 0) << "the way on is pressable, first at " << first.x << ", " << first.y;
 
   s.tapUI(s.next1());
   s.t.frames(1);

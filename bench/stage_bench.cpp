@@ -11,6 +11,8 @@
 //
 // Also one frame each of the glue stage (the pliers carried) and the painting stage (the
 // brush stroking).
+// Then frames of two phone stages, each the engine's step and the renderer's draw list:
+// the voltage meter counting, and the pliers carrying the new screen.
 //
 //   build/release/bench/stage_bench        (the sprites must be built: the data target)
 #include <benchmark/benchmark.h>
@@ -25,6 +27,8 @@
 #include "laptop/laptop_scene7.h"
 #include "phone/mobile_scene1.h"
 #include "phone/mobile_scene2.h"
+#include "phone/mobile_scene3.h"
+#include "phone/mobile_scene4.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -165,6 +169,13 @@ struct ShippedStage {
   test::TestEngine t;
   SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
   explicit ShippedStage(const char* scene) {
+namespace {
+
+// A shipped stage, loaded as the game loads it.
+struct Shipped {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit Shipped(const char* scene) {
     t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
     t.engine.setSceneFactory(library.factory());
     t.engine.loadSceneNow(scene);
@@ -298,5 +309,81 @@ static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
     state.SkipWithError("the tool was placed: the bench lost its tool");
 }
 BENCHMARK(BM_PhoneToolFrameWhileCarried)->Unit(benchmark::kMicrosecond);
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
+};
+
+}  // namespace
+
+// The voltage meter counting up (the display's text changes every few frames), both
+// wires on the board, the celebration bursts still flying. Outside the timing the
+// display is set back before it reaches the reading, so it counts on.
+static void BM_MeterFrameWhileCounting(benchmark::State& state) {
+  SelectionScene::MobileCheking = 2;
+  Shipped s("MobileProcessScene3");
+  s.t.seconds(3.1);
+  for (const char* plug : {"WireSet1", "WireSet2"}) {
+    s.drag(s.at(plug), {-0.5f, -2.8f}, 10);
+    feed({-0.5f, -2.8f}, false);
+    s.t.seconds(1.6);
+  }
+  Vec2 button = s.at("Button");
+  feed(button, true);
+  s.t.frames(1);
+  feed(button, false);
+  s.t.seconds(1.5);
+  MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
+  DrawList list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (meter.Number > 100) meter.Number = 1;
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (meter.Number == 0) state.SkipWithError("the meter is not counting");
+}
+BENCHMARK(BM_MeterFrameWhileCounting)->Unit(benchmark::kMicrosecond);
+
+// The pliers with the new screen carried round in their box over the glued frame,
+// never reaching it.
+static void BM_PliersFrameWhileCarried(benchmark::State& state) {
+  Shipped s("MobileProcessScene4");
+  s.t.seconds(1.1);
+  s.drag(s.at("GlueGun") + Vec2{0.9f, 0.7f}, {0.9f, 0.7f}, 10);
+  feed({0.9f, 0.7f}, false);
+  s.t.seconds(6.3);
+  Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
+  s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
+  DrawList list;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    float a = float(frame++) * 0.1f;
+    feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
+    state.SkipWithError("the pliers reached the frame");
+}
+BENCHMARK(BM_PliersFrameWhileCarried)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

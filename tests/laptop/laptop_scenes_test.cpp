@@ -4,6 +4,9 @@
 
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
+#include "laptop/laptop_scene4.h"
+#include "laptop/laptop_scene5.h"
+#include "platform/services/settings.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -49,4 +52,33 @@ TEST(LaptopScenes, TheScrewsScenarioOpensTheLaptopAndGoesOnToStage4) {
   EXPECT_EQ(s.playScenario("LaptopScene2"), "");
   EXPECT_EQ(LaptopScene2::ScrewCounter.value, 5);
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene4");
+}
+
+TEST(LaptopScenes, TheMachineAndMeterScenariosFinishTheirStagesAndGoOn) {
+  struct Stage {
+    const char* scene;
+    ClassValue<int>* counter;
+    int counterAtEnd;
+    const char* next;
+  };
+  for (Stage st : {Stage{"LaptopScene4", &LaptopScene4::Counter, 4, "LaptopScene5"},
+                   Stage{"LaptopScene5", &LaptopScene5::WireCounter, 5, "LaptopScene6"}}) {
+    test::StageFixture s(st.scene);
+    EXPECT_EQ(s.playScenario(st.scene), "");
+    EXPECT_EQ(st.counter->value, st.counterAtEnd) << st.scene;
+    EXPECT_EQ(LoadingScene::SceneName.value, st.next);
+  }
+}
+
+TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
+  test::StageFixture s("LaptopScene6");
+  EXPECT_EQ(s.playScenario("LaptopScene6"), "");
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene7");
+}
+
+TEST(LaptopScenes, ThePaintingScenarioEndsThePathAtTheMenu) {
+  test::StageFixture s("LaptopScene7");
+  EXPECT_EQ(s.playScenario("LaptopScene7"), "");
+  EXPECT_EQ(settings().getInt("Select"), 1);
+  EXPECT_EQ(s.engine().activeSceneName(), "MainMenu");
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "laptop/laptop_scene5.h"
-#include "platform/data/scene_loader.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
@@ -16,31 +15,17 @@ using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
 constexpr Vec2 kWireArrow{-0.81f, -2.66f};
 
 struct Stage4 : test::StageFixture {
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-
-  Stage4() {
-    engine().setSceneFactory(library.factory());
-    EXPECT_TRUE(engine().loadSceneNow("LaptopScene5"));
-    t.frames(1);
+  Stage4() : test::StageFixture("LaptopScene5") {
     t.seconds(3.1);  // the meter slides in, then the first wire
   }
 
-  SceneObject& obj(const std::string& name) { return *engine().find(name); }
   SceneObject& wire(int n) { return obj("Wire" + std::to_string(n)); }
   SceneObject& place(int n) { return obj("WireSet" + std::to_string(n)); }
   const std::string& display() { return obj("Numbers").get<Text>()->text; }
-  int chimes() {
-    int n = 0;
-    for (const AudioClip* c : sound().TaskSound) n += played(c);
-    return n;
-  }
+  int chimes() { return played(sound().TaskSound); }
   // Takes wire n where it rests and drags it to `to`, without letting go.
   void carry(int n, Vec2 to, int frames = 12) {
     press(xy(wire(n).position()));

@@ -129,6 +129,27 @@ TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
   EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "Exit Button Pressed"), 1);
 }
 
+// The gate played by the program: the dump tells what became of each link.
+TEST(ShellScenario, TheGateHoldsEachLinkUntilItIsAnswered) {
+  Prefs prefs;
+  fs::create_directories(prefs.dir);
+  std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+  Played r = play("shell_gate", prefs);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string store = "market://details?id=" + std::string(gc::appId());
+  json waiting = r.dump("gate_waiting.json");
+  EXPECT_EQ(waiting["links"], json::parse(R"([{"asked": ")" + store + R"(", "state": "waiting"}])"));
+  EXPECT_EQ(waiting["pausedFor"], json({"modal"}));
+  json closed = r.dump("gate_closed.json");
+  EXPECT_EQ(closed["links"][0]["state"], "closed");
+  EXPECT_FALSE(shown(closed, "ParentGate/GateBackdrop"));
+  EXPECT_EQ(closed["paused"], false);
+  json passed = r.dump("gate_passed.json");
+  ASSERT_EQ(passed["links"].size(), 2u);
+  EXPECT_EQ(passed["links"][1], json({{"asked", std::string(gc::siteUrl())}, {"state", "opened"}}));
+  EXPECT_EQ(passed["paused"], false);
+}
+
 // The exit prompt's click follows the effects switch like every other effect.
 TEST(ShellScenario, TheExitPromptsClickFollowsTheEffectsSwitch) {
   for (bool effectsOff : {true, false}) {

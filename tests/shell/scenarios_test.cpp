@@ -27,11 +27,20 @@ namespace {
 using gc::test::shown;
 using Played = gc::test::ScenarioRun;
 
-// A settings folder shared by the runs of one test, gone at its end.
+// A settings folder shared by the runs of one test, gone at its end; with `stored`, a
+// settings file of that text in it.
 struct Prefs {
+  explicit Prefs(const std::string& stored = "") {
+    if (stored.empty()) return;
+    fs::create_directories(dir);
+    std::ofstream(dir / "settings.json") << stored;
+  }
   gc::test::TempFolder folder{"gc_shell_prefs"};
   const fs::path& dir = folder.path;
 };
+
+// The settings of a run whose note for grown-ups was answered.
+constexpr const char* kAnswered = R"({"ConsentSet": 1, "Privacy": 1})";
 
 Played play(const std::string& scenario, const Prefs& prefs, const std::string& extra = "") {
   return gc::test::playScenario(scenario, prefs.dir, extra, 3);
@@ -113,9 +122,7 @@ TEST(ShellScenario, FirstRunAsksTheGrownUpsAndTheBackKeyWaitsForTheAnswer) {
 }
 
 TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
-  Prefs prefs;
-  fs::create_directories(prefs.dir);
-  std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+  Prefs prefs(kAnswered);
   Played r = play("shell_exit_settings", prefs);
   ASSERT_EQ(r.status, 0) << r.err;
   json open = r.dump("settings_open.json");
@@ -131,9 +138,7 @@ TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
 
 // The gate played by the program: the dump tells what became of each link.
 TEST(ShellScenario, TheGateHoldsEachLinkUntilItIsAnswered) {
-  Prefs prefs;
-  fs::create_directories(prefs.dir);
-  std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+  Prefs prefs(kAnswered);
   Played r = play("shell_gate", prefs);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string store = "market://details?id=" + std::string(gc::appId());
@@ -154,10 +159,7 @@ TEST(ShellScenario, TheGateHoldsEachLinkUntilItIsAnswered) {
 TEST(ShellScenario, TheExitPromptsClickFollowsTheEffectsSwitch) {
   for (bool effectsOff : {true, false}) {
     SCOPED_TRACE(effectsOff ? "effects off" : "effects on");
-    Prefs prefs;
-    fs::create_directories(prefs.dir);
-    std::ofstream(prefs.dir / "settings.json")
-        << R"({"ConsentSet": 1, "Privacy": 1, "SoundStatusIsOff": )" << effectsOff << "}";
+    Prefs prefs(R"({"ConsentSet": 1, "Privacy": 1, "SoundStatusIsOff": )" + std::to_string(effectsOff) + "}");
     Played r = play("shell_exit_click", prefs);
     ASSERT_EQ(r.status, 0) << r.err;
     json d = r.dump("exit_click.json");
@@ -186,9 +188,7 @@ TEST(ShellScenario, LoadingScreensOfAProcessFollowTheAdvertisementCadence) {
   };
   for (bool offline : {true, false}) {
     SCOPED_TRACE(offline ? "offline" : "with this machine's network");
-    Prefs prefs;
-    fs::create_directories(prefs.dir);
-    std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+    Prefs prefs(kAnswered);
     Played r = play("shell_loading", prefs, offline ? "--offline" : "");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> expectedLog;

@@ -148,6 +148,11 @@ TEST(ShellScenario, TheGateHoldsEachLinkUntilItIsAnswered) {
   json closed = r.dump("gate_closed.json");
   EXPECT_EQ(closed["links"][0]["state"], "closed");
   EXPECT_FALSE(shown(closed, "ParentGate/GateBackdrop"));
+  auto effectClicks = [](const json& d) {
+    return object(d, "SoundManager/effectsound")["audio"]["oneShots"];
+  };
+  EXPECT_EQ(effectClicks(closed), effectClicks(waiting).get<int>() + 1)
+      << "the cross clicks on the effect channel";
   EXPECT_EQ(closed["paused"], false);
   json passed = r.dump("gate_passed.json");
   ASSERT_EQ(passed["links"].size(), 2u);

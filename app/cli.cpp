@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/data/reading.h"
+
 namespace gc::app {
 
 namespace {
@@ -36,7 +38,9 @@ bool parseInt(const std::string& s, Int& out) {
 
 std::string parseDt(Options& o, const std::string& v) {
   double d;
-  if (!parseDouble(v, d) || d <= 0 || d > 1) return "expected a frame time in seconds, above 0 and at most 1";
+  // At least a tenth of a millisecond: a smaller one would round to 0 as a float, and no
+  // run with it would ever end.
+  if (!parseDouble(v, d) || d < 1e-4 || d > 1) return "expected a frame time in seconds, from 0.0001 to 1";
   o.dt = float(d);
   return "";
 }
@@ -134,14 +138,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (arg.rfind("--", 0) != 0) {
-      cl.error = "unexpected argument \"" + arg + "\"";
+      cl.error = "unexpected argument " + shortQuote(arg);
       return cl;
     }
     size_t eq = arg.find('=');
     std::string name = arg.substr(0, eq);
     const OptionSpec* spec = findOption(name);
     if (!spec) {
-      cl.error = "unknown option " + name;
+      cl.error = "unknown option " + shortened(name);
       return cl;
     }
     if (!spec->takesValue()) {
@@ -165,7 +169,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (spec->text) {
       o.*(spec->text) = value;
     } else if (std::string e = spec->parse(o, value); !e.empty()) {
-      cl.error = name + " " + value + ": " + e;
+      cl.error = name + " " + shortened(value) + ": " + e;
       return cl;
     }
   }
@@ -191,8 +195,7 @@ window.
 
   --headless          no window and no audio device; frames run as fast as they
                       can with a fixed frame time
-  --scene NAME        the first scene to load (default: MainMenu, or Demo where the
-                      game has no menu yet)
+  --scene NAME        the first scene to load (default: MainMenu)
   --dt SECONDS        fixed frame time (default 1/60 when headless)
   --seed N            the random seed (default: from the clock; --verbose prints it)
   --seconds S         stop after S seconds of unscaled game time

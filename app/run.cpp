@@ -1,8 +1,10 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,7 +70,8 @@ std::unique_ptr<Backend> createBackend(const Options& o) {
   // The page, even for --headless (scenario runs): those keep the headless rules of time.
   return std::make_unique<WebBackend>(!o.headless);
 #else
-  if (o.offscreen) return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, false, true});
+  if (o.offscreen)
+    return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, false, true});
   if (!o.headless && !o.demo) {
     if (SdlWindow::displayAvailable())
       return std::make_unique<SdlBackend>(WindowOptions{o.windowWidth, o.windowHeight, o.fullscreen, false});
@@ -84,7 +87,7 @@ struct Play {
   std::string dataDir;
   uint64_t seed;
   std::FILE* logOut;       // --log, or nullptr
-  std::string firstScene;  // "": MainMenu, or Demo while the game has no menu
+  std::string firstScene;  // "": MainMenu
   std::optional<Scenario> scenario;
   bool report = false;  // print "scene: X" and "log: X" lines (the demo)
   bool memoryPrefs = false;
@@ -112,8 +115,7 @@ void report(const char* what, std::string_view text) {
 
 // The persistent objects, then the first scene. Returns an exit status.
 int startScenes(Engine& engine, const SceneLibrary& library, const std::string& asked) {
-  std::string first = asked;
-  if (first.empty()) first = library.has("MainMenu") ? "MainMenu" : "Demo";
+  std::string first = asked.empty() ? "MainMenu" : asked;
   if (!library.has(first)) {
     if (!asked.empty()) return usageError("--scene " + first + ": no such scene in " + library.folder());
     printError("no scene \"" + first + "\" in " + library.folder() + " (is --data right?)");
@@ -242,6 +244,22 @@ int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FI
   return kExitOk;
 }
 
+// One play of --scene, --scenario or --autoplay (or of none).
+int playOnce(const Options& o, const std::string& dataDir, uint64_t seed, std::FILE* logOut) {
+  Play p{o, dataDir, seed, logOut, o.scene, std::nullopt, false, false};
+  std::string scenarioFile =
+      o.autoplay.empty() ? o.scenarioFile : dataDir + "/scenarios/" + o.autoplay + ".txt";
+  if (!scenarioFile.empty()) {
+    try {
+      p.scenario = loadScenario(scenarioFile);
+    } catch (const ScenarioError& e) {
+      printError(e.what());
+      return kExitScenario;
+    }
+  }
+  return play(p);
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args) {
@@ -280,20 +298,13 @@ int runProgram(const std::vector<std::string>& args) {
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
 
-  if (o.demo) return runDemo(o, dataDir, seed, logOut);
-
-  Play p{o, dataDir, seed, logOut, o.scene, std::nullopt, false, false};
-  std::string scenarioFile =
-      o.autoplay.empty() ? o.scenarioFile : dataDir + "/scenarios/" + o.autoplay + ".txt";
-  if (!scenarioFile.empty()) {
-    try {
-      p.scenario = loadScenario(scenarioFile);
-    } catch (const ScenarioError& e) {
-      printError(e.what());
-      return kExitScenario;
-    }
+  int status = o.demo ? runDemo(o, dataDir, seed, logOut) : playOnce(o, dataDir, seed, logOut);
+  // A log that could not be written (a full disk) is a failed run, not a quiet loss.
+  if (logOut && (std::fflush(logOut) != 0 || std::ferror(logOut))) {
+    printError("--log " + o.logFile + ": cannot write to it (" + std::strerror(errno) + ")");
+    if (status == kExitOk) status = kExitUsage;
   }
-  return play(p);
+  return status;
 }
 
 }  // namespace gc::app

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/dump.h"
+#include "platform/data/reading.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect.h"
@@ -28,6 +29,12 @@ ScenarioError::ScenarioError(std::string f, int l, const std::string& r)
 namespace {
 
 constexpr double kDefaultTimeout = 30;
+// The ranges a line's numbers keep to: far beyond any play, well inside what the frame
+// arithmetic and memory hold.
+constexpr double kMaxSeconds = 86400;   // a day
+constexpr double kMaxCoordinate = 1e6;  // world units
+constexpr double kMaxTurns = 1000;
+constexpr int64_t kMaxRows = 1000;
 constexpr double kPi = 3.14159265358979323846;
 
 struct CommandSpec {
@@ -111,30 +118,41 @@ class LineParser {
     if (!more()) error(std::string("missing ") + what);
     return words_[next_++].text;
   }
-  double number(const char* what) {
+  // A number of at most `limit` either side of 0.
+  double number(const char* what, double limit = 1e15) {
     const std::string& w = word(what);
     char* end = nullptr;
     double d = std::strtod(w.c_str(), &end);
     if (w.empty() || end != w.c_str() + w.size() || !std::isfinite(d))
-      error(std::string(what) + " \"" + w + "\" is not a number");
+      error(std::string(what) + " " + shortQuote(w) + " is not a number");
+    if (std::abs(d) > limit)
+      error(std::string(what) + " " + shortQuote(w) + " is out of range (at most " + shortNumber(limit) +
+            ")");
     return d;
   }
   double seconds(const char* what) {
-    double d = number(what);
+    double d = number(what, kMaxSeconds);
     if (d < 0) error(std::string(what) + " cannot be negative");
     return d;
   }
-  int64_t integer(const char* what, int64_t min) {
+  float coordinate(const char* what) { return float(number(what, kMaxCoordinate)); }
+  int64_t integer(const char* what, int64_t min, double max = 1e15) {
     double d = number(what);
-    if (d != std::floor(d) || d < double(min) || d > 1e15)
-      error(std::string(what) + " must be a whole number" + (min > 0 ? " of 1 or more" : " of 0 or more"));
+    if (d != std::floor(d) || d < double(min) || d > max)
+      error(std::string(what) + " must be a whole number" + (min > 0 ? " of 1 or more" : " of 0 or more") +
+            (max < 1e15 ? ", at most " + shortNumber(max) : ""));
     return int64_t(d);
+  }
+  static std::string shortNumber(double d) {
+    std::ostringstream out;
+    out << d;
+    return out.str();
   }
   ObjectRef ref() {
     ObjectRef r;
     r.text = word("@object");
     std::string body = r.text.substr(1);
-    if (r.text[0] != '@' || body.empty()) error("\"" + r.text + "\" is not an object (write @Name)");
+    if (r.text[0] != '@' || body.empty()) error(shortQuote(r.text) + " is not an object (write @Name)");
     size_t dot = body.find('.');
     const TypeInfo* type = dot == std::string::npos ? nullptr : registry_.find(body.substr(0, dot));
     if (!type) {
@@ -147,7 +165,7 @@ class LineParser {
     if (!r.field) {
       std::vector<std::string> names;
       for (auto& f : type->fields) names.push_back(f.name);
-      error(type->name + " has no field \"" + fieldName + "\"" + suggestion(fieldName, names));
+      error(type->name + " has no field " + shortQuote(fieldName) + suggestion(fieldName, names));
     }
     return r;
   }
@@ -157,13 +175,13 @@ class LineParser {
       p.isRef = true;
       p.ref = ref();
     } else {
-      p.world.x = float(number("X"));
-      p.world.y = float(number("Y"));
+      p.world.x = coordinate("X");
+      p.world.y = coordinate("Y");
     }
     return p;
   }
   void end() const {
-    if (more()) error("unexpected \"" + words_[next_].text + "\"");
+    if (more()) error("unexpected " + shortQuote(words_[next_].text));
   }
 
   static std::string suggestion(const std::string& name, const std::vector<std::string>& names) {
@@ -184,19 +202,19 @@ void parseInvoke(LineParser& p, Step& s, const TypeRegistry& registry) {
   std::string target = p.word("Type.Operation");
   size_t dot = target.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-    p.error("\"" + target + "\" is not Type.Operation");
+    p.error(shortQuote(target) + " is not Type.Operation");
   std::string typeName = target.substr(0, dot), opName = target.substr(dot + 1);
   s.type = registry.find(typeName);
   if (!s.type) {
     std::vector<std::string> names;
     for (auto& t : registry.all()) names.push_back(t->name);
-    p.error("no behaviour type \"" + typeName + "\"" + LineParser::suggestion(typeName, names));
+    p.error("no behaviour type " + shortQuote(typeName) + LineParser::suggestion(typeName, names));
   }
   s.operation = s.type->operation(opName);
   if (!s.operation) {
     std::vector<std::string> names;
     for (auto& o : s.type->operations) names.push_back(o.name);
-    p.error(typeName + " has no operation \"" + opName + "\"" + LineParser::suggestion(opName, names));
+    p.error(typeName + " has no operation " + shortQuote(opName) + LineParser::suggestion(opName, names));
   }
   switch (s.operation->arg) {
     case ArgKind::None:
@@ -250,20 +268,20 @@ Step parseLine(LineParser& p, const CommandSpec& spec, const TypeRegistry& regis
       break;
     case Command::Circle:
       s.point = p.point();
-      s.numbers[0] = float(p.number("RADIUS"));
-      s.numbers[1] = float(p.number("TURNS"));
+      s.numbers[0] = p.coordinate("RADIUS");
+      s.numbers[1] = float(p.number("TURNS", kMaxTurns));
       s.seconds = p.seconds("SECONDS");
       if (s.numbers[0] <= 0) p.error("the radius must be above 0");
       break;
     case Command::Scrub:
-      for (int i = 0; i < 4; ++i) s.numbers[i] = float(p.number(i % 2 ? "Y" : "X"));
-      s.count = p.integer("ROWS", 1);
+      for (int i = 0; i < 4; ++i) s.numbers[i] = p.coordinate(i % 2 ? "Y" : "X");
+      s.count = p.integer("ROWS", 1, double(kMaxRows));
       s.seconds = p.seconds("SECONDS");
       break;
     case Command::Key:
       s.text = p.word("key");
       if (s.text != "back" && !(s.text.size() == 1 && std::isalpha(static_cast<unsigned char>(s.text[0]))))
-        p.error("unknown key \"" + s.text + "\"");
+        p.error("unknown key " + shortQuote(s.text));
       break;
     case Command::Invoke:
       parseInvoke(p, s, registry);
@@ -303,7 +321,7 @@ Scenario parseScenario(std::string_view text, std::string file, const TypeRegist
     if (!spec) {
       std::vector<std::string> names;
       for (auto& c : kCommands) names.push_back(c.name);
-      p.error("unknown command \"" + p.first() + "\"" + LineParser::suggestion(p.first(), names));
+      p.error("unknown command " + shortQuote(p.first()) + LineParser::suggestion(p.first(), names));
     }
     p.setUsage(spec->usage);
     Step s = parseLine(p, *spec, registry);
@@ -316,11 +334,17 @@ Scenario parseScenario(std::string_view text, std::string file, const TypeRegist
 }
 
 Scenario loadScenario(const std::string& path, const TypeRegistry& registry) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path, 0, "cannot read the scenario file");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseScenario(text.str(), path, registry);
+  // A folder, a FIFO or a device is refused at once rather than read (or waited on).
+  std::string text, error;
+  switch (readFile(path, text, error)) {
+    case FileRead::Missing:
+      throw ScenarioError(path, 0, "cannot read the scenario file");
+    case FileRead::Failed:
+      throw ScenarioError(path, 0, "cannot read the scenario file (" + error + ")");
+    case FileRead::Ok:
+      break;
+  }
+  return parseScenario(text, path, registry);
 }
 
 // ---- running ----
@@ -399,7 +423,9 @@ ScenarioRunner::State ScenarioRunner::step() {
 }
 
 void ScenarioRunner::fail(const Step& s, const std::string& reason) {
-  throw ScenarioError(scenario_.file, s.line, s.source + ": " + reason);
+  // A line can be as long as the file: its start is enough to find it.
+  std::string shown = s.source.size() > 100 ? s.source.substr(0, 100) + "..." : s.source;
+  throw ScenarioError(scenario_.file, s.line, shown + ": " + reason);
 }
 
 SceneObject* ScenarioRunner::resolve(const ObjectRef& r, const Step& s, bool mustExist) {
@@ -453,8 +479,8 @@ void ScenarioRunner::setHeld(bool held) {
 }
 
 int ScenarioRunner::planFrames(double seconds) const {
-  long n = std::lround(seconds / frameTime_);
-  return n < 1 ? 1 : int(n);
+  double n = std::round(seconds / frameTime_);
+  return n < 1 ? 1 : n > 1e9 ? int(1e9) : int(n);
 }
 
 bool ScenarioRunner::seenLog(const std::string& line) {

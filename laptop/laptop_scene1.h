@@ -50,12 +50,10 @@ class LaptopScene1 : public StageController, public PaintProgressListener {
 
 class LaptopScene1Drag : public ToolDrag {
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
-
- private:
-  void spray();
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void reached(const ToolRow&, size_t) override;
+  void released(const ToolRow&) override;
 };
 
 class Collision : public Behaviour {

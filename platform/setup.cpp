@@ -81,7 +81,8 @@ void registerEngineTypes(TypeRegistry& registry) {
       .field("flipX", &SpriteRenderer::flipX)
       .field("flipY", &SpriteRenderer::flipY)
       .field("drawMode", &SpriteRenderer::drawMode)
-      .field("size", &SpriteRenderer::size);
+      .field("size", &SpriteRenderer::size)
+      .validate(validateSpriteRenderer);
   registry.add<ParticleSystem>("ParticleSystem", TypeKind::Part)
       .field("duration", &ParticleSystem::duration)
       .field("loop", &ParticleSystem::loop)

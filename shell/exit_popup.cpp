@@ -50,20 +50,19 @@ void ExitPopUp::showMenuButtons(bool on) {
 void registerExitPopUpTypes(TypeRegistry& r) {
   r.add<ExitPopUp>("ExitPopUp")
       .field("ExitPopBg", &ExitPopUp::ExitPopBg)
+      .required()
       .field("playOfMainPage", &ExitPopUp::playOfMainPage)
       .field("rateOfMainPage", &ExitPopUp::rateOfMainPage)
       .field("blackTexture", &ExitPopUp::blackTexture)
+      .required()
       .field("PrivacyOfMainPage", &ExitPopUp::PrivacyOfMainPage)
       .field("PrivacyPanel", &ExitPopUp::PrivacyPanel)
       .field("SettingPanal", &ExitPopUp::SettingPanal)
       .field("maskingImage", &ExitPopUp::maskingImage)
+      .required()
       .field("buttonClickSound", &ExitPopUp::buttonClickSound)
       .op("YesButton", &ExitPopUp::YesButton)
-      .op("NoButton", &ExitPopUp::NoButton)
-      .validate([](ExitPopUp& e) {
-        if (!e.ExitPopBg || !e.blackTexture || !e.maskingImage)
-          throw FieldError("ExitPopUp needs ExitPopBg, blackTexture and maskingImage (object references)");
-      });
+      .op("NoButton", &ExitPopUp::NoButton);
 }
 
 }  // namespace gc

@@ -133,6 +133,7 @@ void PaintMask::makeCanvas() {
   if (usingClearingImage_) {
     canvasSprite_ = Sprite::ofTexture(texture_, sprite->name, sprite->pixelsPerUnit, sprite->pivot);
     canvasSprite_.path = sprite->path;
+    canvasSprite_.worldSize = sprite->size();
   } else {
     // Stretched over the canvas quad when there is one, else over the camera's view.
     float worldHeight = 2 * camera().halfHeight();
@@ -506,6 +507,7 @@ void validatePaintMask(PaintMask& m) {
   if (m.brushSize < 1 || m.brushSize > 999) throw FieldError("brushSize: must be 1 to 999 canvas pixels");
   if (m.undoEnabled && m.maxUndoBuffers < 1)
     throw FieldError("maxUndoBuffers: must be at least 1 with undoEnabled");
+  if (m.maxUndoBuffers > 30) throw FieldError("maxUndoBuffers: at most 30 (each is a copy of the canvas)");
   if (m.isFollowObject && !m.objectToFollow) throw FieldError("isFollowObject needs objectToFollow");
   if (m.hideUIWhilePainting && !m.userInterface) throw FieldError("hideUIWhilePainting needs userInterface");
   if (!m.object().get<SpriteRenderer>())

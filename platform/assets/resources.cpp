@@ -145,6 +145,13 @@ void Resources::readIndex() {
         else
           problem = "\"pixelsPerUnit\" should be a number above 0";
       }
+      if (auto it = e.find("size"); it != e.end()) {
+        if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number() &&
+            (*it)[0].get<float>() > 0 && (*it)[1].get<float>() > 0)
+          entry.sprite.worldSize = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        else
+          problem = "\"size\" should be [width, height] in world units, above 0";
+      }
       if (auto it = e.find("pivot"); it != e.end()) {
         if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number())
           entry.sprite.pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};

@@ -6,12 +6,14 @@
 // Each engine has a Resources service that reads from that folder on first use:
 //   - Sprites, from the sprite sheets the asset build writes to <data>/sprites/ and its
 //     index <data>/sprites/sprites.json:
-//       {"pixelsPerUnit": 200, "sheets": ["sheet0.png", ...],
-//        "sprites": {"ui/next": {"sheet": 0, "x": 0, "y": 0, "w": 10, "h": 10, "pivot": [0.5, 0.5]}}}
+//       {"pixelsPerUnit": 154, "sheets": ["sheet0.png", ...],
+//        "sprites": {"ui/next": {"sheet": 0, "x": 0, "y": 0, "w": 10, "h": 10, "size": [0.065, 0.065],
+//                                "pivot": [0.5, 0.5]}}}
 //     A sprite's key is its art file's path without ".svg"; x, y are the rectangle's top
-//     left corner in the PNG (origin top left, as in the file); pivot is 0..1 of the
-//     rectangle from its bottom left (default: the centre); an entry may give its own
-//     "pixelsPerUnit". A sheet is decoded the first time one of its sprites is found.
+//     left corner in the PNG (origin top left, as in the file); "size" (optional) is its
+//     size in world units; pivot is 0..1 of the rectangle from its bottom left (default:
+//     the centre); an entry may give its own "pixelsPerUnit". A sheet is decoded the first time one of its
+//     sprites is found.
 //       const Sprite* s = gc::findSprite("LaptopProcess/Scene6/wallpprs/2");  // s->name == "2"
 //   - Images: gc::loadImage("textures/board.png") decodes a PNG under the data folder
 //     once and shares the texture.

@@ -35,10 +35,13 @@ void gameLog(std::string_view line) {
 }
 
 void diag(std::string_view line) {
-  if (Engine::exists() && Engine::current().log.verbose) std::fprintf(stderr, "gc: %.*s\n", int(line.size()), line.data());
+  if (Engine::exists() && Engine::current().log.verbose)
+    std::fprintf(stderr, "gc: %.*s\n", int(line.size()), line.data());
 }
 
-void warn(std::string_view line) { std::fprintf(stderr, "warning: %.*s\n", int(line.size()), line.data()); }
+void warn(std::string_view line) {
+  std::fprintf(stderr, "warning: %.*s\n", int(line.size()), line.data());
+}
 
 // ---- types ----
 
@@ -62,6 +65,12 @@ const OperationInfo* TypeInfo::operation(std::string_view n) const {
   for (auto& o : operations)
     if (o.name == n) return &o;
   return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
@@ -89,9 +98,15 @@ static size_t editDistance(std::string_view a, std::string_view b) {
 }
 
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
+  // The search costs the product of the lengths: a name far longer than any the game
+  // uses is not a slip of the finger, and a candidate whose length differs by more than
+  // the best distance so far cannot be nearer.
+  constexpr size_t kLongest = 200;
   std::string best;
+  if (name.size() > kLongest) return best;
   size_t bestD = std::max<size_t>(2, name.size() / 3) + 1;
   for (auto& c : candidates) {
+    if ((c.size() > name.size() ? c.size() - name.size() : name.size() - c.size()) >= bestD) continue;
     size_t d = editDistance(name, c);
     if (d < bestD) {
       bestD = d;

@@ -5,16 +5,14 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/types.h"
+#include "platform/data/reading.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -23,9 +21,13 @@ namespace gc {
 
 namespace {
 
+// Names from a file are quoted by their first characters only: a name can be megabytes.
 std::string inQuotes(const std::string& s) {
-  return "\"" + s + "\"";
+  return shortQuote(s);
 }
+
+// Objects nested deeper than this (children, and prefab copies within prefabs) are refused.
+constexpr int kMaxObjectDepth = 40;
 
 std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates,
                        const std::string& prefix = "") {
@@ -43,18 +45,8 @@ bool validName(std::string_view name) {
   return !name.empty() && name[0] != '.' && name.find_first_of("/\\") == std::string_view::npos;
 }
 
-std::string syntaxError(const std::string& file, const std::string& text, const json::parse_error& e) {
-  // e.byte counts the bytes read, the offending one included.
-  size_t pos = std::min<size_t>(e.byte ? e.byte - 1 : 0, text.size());
-  size_t line = 1 + std::count(text.begin(), text.begin() + long(pos), '\n');
-  size_t lastNewline = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
-  size_t column = lastNewline == std::string::npos ? pos + 1 : pos - lastNewline;
-  // "... syntax error while parsing object key - unexpected '}'; expected string literal"
-  std::string what = e.what();
-  size_t dash = what.find(" - ");
-  std::string detail = dash != std::string::npos ? what.substr(dash + 3) : what.substr(what.rfind(": ") + 2);
-  return "error: " + file + ":" + std::to_string(line) + ":" + std::to_string(column) +
-         ": syntax error: " + detail;
+std::string syntaxError(const std::string& file, const JsonError& e) {
+  return "error: " + file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
 }
 
 }  // namespace
@@ -78,15 +70,11 @@ struct SceneFiles {
     fs::file_time_type time = fs::last_write_time(path, ec);
     auto it = parsed.find(rel);
     if (it != parsed.end() && it->second.time == time) return it->second.doc;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneDataError("error: " + display(rel) + ": cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::shared_ptr<const json> doc;
-    try {
-      doc = std::make_shared<const json>(json::parse(text));
-    } catch (const json::parse_error& e) {
-      throw SceneDataError(syntaxError(display(rel), text, e));
-    }
+    std::string text, error;
+    if (readFile(path.string(), text, error) != FileRead::Ok)
+      throw SceneDataError("error: " + display(rel) + ": cannot be read (" + error + ")");
+    auto doc = std::make_shared<json>();
+    if (JsonError e; !parseJson(text, *doc, e)) throw SceneDataError(syntaxError(display(rel), e));
     parsed[rel] = {time, doc};
     return doc;
   }
@@ -136,6 +124,7 @@ class Builder : public LoadContext {
   void build(const json& doc) {
     for (auto& root : buildFile(doc, sceneFile_)) scene_.addRoot(std::move(root));
     resolveReferences();
+    for (auto& c : checks_) checkRequired(c);
     for (auto& c : checks_) {
       if (!c.type->validate) continue;
       try {
@@ -231,6 +220,13 @@ class Builder : public LoadContext {
   std::unique_ptr<SceneObject> buildEntry(const json& e, const std::string& file,
                                           const std::string& parentPath, const std::string& label) {
     Where at{file, parentPath, label};
+    if (depth_ >= kMaxObjectDepth)
+      fail(at, "objects are nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    struct Deeper {
+      int& depth;
+      explicit Deeper(int& d) : depth(++d) {}
+      ~Deeper() { --depth; }
+    } deeper(depth_);
     if (!e.is_object()) fail(at, "expected an object");
     if (e.contains("prefab")) return buildCopy(e, at);
     auto name = e.find("name");
@@ -432,6 +428,7 @@ class Builder : public LoadContext {
       // A field set again drops the references of its earlier value.
       if (overriding)
         std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == &f.name; });
+      given_.insert({&c, &f});
       reading_ = {&c.object(), &c, &f.name, &w};
       try {
         f.read(c, *it, *this);
@@ -441,6 +438,17 @@ class Builder : public LoadContext {
         fail(fieldWhere(w, f.name), e.what());
       }
       reading_ = {};
+    }
+  }
+
+  // A required field must be given, and not as null (nor as a reference to nothing).
+  void checkRequired(const Check& c) {
+    for (auto& f : c.type->fields) {
+      if (!f.required) continue;
+      if (!given_.contains({c.component, &f}))
+        fail(fieldWhere(c.where, f.name), "missing; " + c.type->name + " needs it");
+      if (f.write(*c.component).is_null())
+        fail(fieldWhere(c.where, f.name), "is null; " + c.type->name + " needs it");
     }
   }
 
@@ -496,7 +504,9 @@ class Builder : public LoadContext {
   std::unordered_map<std::string, std::shared_ptr<const json>> prefabs_;  // read in this load
   std::vector<Pending> pending_;
   std::vector<Check> checks_;
+  std::set<std::pair<const Component*, const FieldInfo*>> given_;  // fields a file set
   Reading reading_;
+  int depth_ = 0;  // of the entry being built, prefab copies included
 };
 
 std::unique_ptr<Scene> loadScene(SceneFiles& files, std::string_view name) {
@@ -533,14 +543,7 @@ std::unique_ptr<Scene> SceneLibrary::load(std::string_view name) const {
 }
 
 SceneFactory SceneLibrary::factory() const {
-  return [files = files_](std::string_view name) -> std::unique_ptr<Scene> {
-    try {
-      return loadScene(*files, name);
-    } catch (const SceneDataError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      std::exit(4);
-    }
-  };
+  return [files = files_](std::string_view name) { return loadScene(*files, name); };
 }
 
 void SceneLibrary::checkAll() const {

@@ -25,6 +25,9 @@ namespace gc {
 // A bad scene file. what() is the whole message, for example:
 //   error: scenes/X.json: object "A/B": field "colr": unknown field (did you mean "color"?)
 //   error: scenes/X.json:12:5: syntax error: unexpected '}'; expected string literal
+//   error: scenes/X.json:3:14: number out of range: "1e999"
+// Names and values are quoted by their first characters only; files over 16 MB, JSON
+// nested over 100 levels and objects nested over 40 are refused.
 // A fault inside a prefab names the prefab file and adds a second line
 // "  while loading scenes/X.json".
 struct SceneDataError : std::runtime_error {
@@ -42,8 +45,8 @@ class SceneLibrary {
   bool has(std::string_view name) const;
   // Builds a scene; throws SceneDataError for a bad file, returns nullptr for no such file.
   std::unique_ptr<Scene> load(std::string_view name) const;
-  // A factory for Engine::setSceneFactory. A bad file met at run time is fatal: the
-  // message is printed and the process exits with status 4.
+  // A factory for Engine::setSceneFactory. A bad file met at run time throws
+  // SceneDataError out of the engine's frame (the program exits with status 4 then).
   SceneFactory factory() const;
   // Loads every scene once (into no engine) to check it; throws the first error.
   void checkAll() const;

@@ -141,6 +141,11 @@ void validateParticleSystem(ParticleSystem& p) {
   if (p.duration <= 0) throw FieldError("duration: must be above 0 seconds");
   if (p.maxParticles < 0 || p.burst < 0 || p.rate < 0)
     throw FieldError("maxParticles, burst and rate must not be negative");
+  // Far above any effect the game shows, and low enough that the array and a frame's
+  // emission stay small.
+  if (p.maxParticles > kMaxParticles || p.burst > kMaxParticles || !(p.rate <= float(kMaxParticles)))
+    throw FieldError("maxParticles, burst and rate (per second) must be at most " +
+                     std::to_string(kMaxParticles));
 }
 
 }  // namespace gc

@@ -120,6 +120,8 @@ inline ParticleSystems& particleSystems() {
 }
 
 // Scene-file check: ranges in order, a cap and a duration that make sense; throws FieldError.
+// The most particles a system holds, bursts or emits in a second.
+inline constexpr int kMaxParticles = 10000;
 void validateParticleSystem(ParticleSystem& p);
 
 // "local" or "world".

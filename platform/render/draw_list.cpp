@@ -89,7 +89,6 @@ void DrawList::emitItem(const Item& item, const Camera& camera) {
   uint32_t color = packColor(r.tint.r, r.tint.g, r.tint.b, r.tint.a);
   Material material = r.material;
 
-  Vec2 full = sp.size();
   Vec2 area = r.drawnSize();
   // The drawn rectangle in local units, placed by the sprite's pivot (a flip mirrors it
   // about the object's origin).
@@ -104,8 +103,8 @@ void DrawList::emitItem(const Item& item, const Camera& camera) {
 
   // Simple mode is one tile the size of the drawn area; tiled mode repeats the sprite
   // at its own size and crops the last tile of each row and column.
-  float tileW = r.drawMode == DrawMode::Tiled && full.x > 0 ? full.x : area.x;
-  float tileH = r.drawMode == DrawMode::Tiled && full.y > 0 ? full.y : area.y;
+  Vec2 tile = r.tileSize();
+  float tileW = tile.x, tileH = tile.y;
   if (tileW <= 0 || tileH <= 0) return;
   for (float y = 0; y < area.y - 1e-5f; y += tileH) {
     float h = std::min(tileH, area.y - y), fv = h / tileH;

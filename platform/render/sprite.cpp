@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "platform/assets/resources.h"
@@ -87,6 +88,32 @@ Sprite Sprite::ofTexture(std::shared_ptr<Texture> texture, std::string name, flo
 Vec2 SpriteRenderer::drawnSize() const {
   if (drawMode == DrawMode::Tiled) return size;
   return sprite ? sprite->size() : Vec2{};
+}
+
+Vec2 SpriteRenderer::tileSize() const {
+  Vec2 area = drawnSize();
+  if (drawMode != DrawMode::Tiled || !sprite) return area;
+  Vec2 full = sprite->size();
+  Vec2 tile{full.x > 0 ? full.x : area.x, full.y > 0 ? full.y : area.y};
+  // Tiles twice the size until few enough cover the area (at most some hundred turns:
+  // a float doubles to infinity), so that the drawing loops always end.
+  auto count = [&area](Vec2 t) { return double(std::ceil(area.x / t.x)) * double(std::ceil(area.y / t.y)); };
+  while (count(tile) > kMaxTiles) tile = {tile.x * 2, tile.y * 2};
+  return tile;
+}
+
+void validateSpriteRenderer(SpriteRenderer& r) {
+  if (r.drawMode != DrawMode::Tiled) return;
+  if (!(r.size.x >= 0 && r.size.y >= 0 && r.size.x <= kMaxTiledSize && r.size.y <= kMaxTiledSize))
+    throw FieldError("size: a tiled sprite covers 0 to " + std::to_string(int(kMaxTiledSize)) +
+                     " units a side");
+  if (!r.sprite) return;
+  Vec2 full = r.sprite->size();
+  double across = full.x > 0 ? std::ceil(r.size.x / full.x) : 1,
+         up = full.y > 0 ? std::ceil(r.size.y / full.y) : 1;
+  if (across * up > kMaxTiles)
+    throw FieldError("size: " + std::to_string(int64_t(across * up)) + " tiles of the sprite; at most " +
+                     std::to_string(kMaxTiles));
 }
 
 void SpriteRenderer::localBounds(Vec2& min, Vec2& max) const {

@@ -12,7 +12,9 @@
 //   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
 //
 // A Sprite is a rectangle of a texture (a sprite sheet) with a pivot and a scale:
-// `pixelsPerUnit` texture pixels make one world unit. Sprites are found by resource
+// `pixelsPerUnit` texture pixels make one world unit, unless the sprite has a
+// `worldSize` of its own (the built art does: its size comes from the SVG, whatever
+// density it was drawn at). Sprites are found by resource
 // path ("LaptopProcess/Scene6/wallpprs/2"); a sprite's name is the last path element.
 // findSprite lives with the resources (platform/assets/resources.h).
 //
@@ -98,7 +100,11 @@ struct Sprite {
   int x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels from the bottom left
   Vec2 pivot{0.5f, 0.5f};                   // 0..1 of the rectangle, from its bottom left
   float pixelsPerUnit = 200;
-  Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+  Vec2 worldSize{0, 0};  // {0, 0}: the rectangle over pixelsPerUnit
+  // The size in world units.
+  Vec2 size() const {
+    return worldSize.x > 0 ? worldSize : Vec2{width / pixelsPerUnit, height / pixelsPerUnit};
+  }
   // A sprite showing a whole texture (a canvas made at run time, a loaded image).
   static Sprite ofTexture(std::shared_ptr<Texture> texture, std::string name = {}, float pixelsPerUnit = 200,
                           Vec2 pivot = {0.5f, 0.5f});
@@ -125,6 +131,10 @@ enum class Material : uint8_t {
   AlphaOne,  // every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable dust)
 };
 
+// The most tiles one tiled sprite draws, and the largest tiled area (world units a side).
+inline constexpr int kMaxTiles = 4096;
+inline constexpr float kMaxTiledSize = 1000;
+
 class SpriteRenderer : public Component, public Colored, public HasSprite {
  public:
   const Sprite* sprite = nullptr;
@@ -142,6 +152,9 @@ class SpriteRenderer : public Component, public Colored, public HasSprite {
   // The drawn rectangle's size in world units before the object's scale: the sprite's
   // size (none: zero) in simple mode, `size` in tiled mode.
   Vec2 drawnSize() const;
+  // The size of one tile of the drawn rectangle: the drawn size in simple mode, the
+  // sprite's in tiled mode, but larger where more than kMaxTiles would be drawn.
+  Vec2 tileSize() const;
   // The drawn rectangle in the object's local units: min and max corners.
   void localBounds(Vec2& min, Vec2& max) const;
   // The world-space bounding rectangle under the object's full transform: min and max corners.
@@ -151,6 +164,9 @@ class SpriteRenderer : public Component, public Colored, public HasSprite {
   void onEnable() override;
   void onDisable() override;
 };
+
+// The scene file's check: a tiled area of at most kMaxTiledSize a side and kMaxTiles tiles.
+void validateSpriteRenderer(SpriteRenderer& r);
 
 // The enabled sprite renderers on active objects, in the order they were enabled. A
 // renderer walks all() each frame (no allocation) and sorts by sorting order itself.

@@ -1,8 +1,11 @@
 #include "platform/services/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/data/reading.h"
 
 namespace gc {
 
@@ -39,13 +44,9 @@ bool writeAll(int fd, const std::string& text) {
 bool parseSettings(const std::string& text, std::map<std::string, int, std::less<>>& out,
                    std::string& error) {
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // what() starts with the library's own error code in brackets; a person needs the rest.
-    std::string what = e.what();
-    size_t end = what.find("] ");
-    error = end == std::string::npos ? what : what.substr(end + 2);
+  // A flat object: a little depth is enough to tell a nested value.
+  if (JsonError e; !parseJson(text, j, e, 8)) {
+    error = "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.message;
     return false;
   }
   if (!j.is_object()) {
@@ -59,12 +60,26 @@ bool parseSettings(const std::string& text, std::map<std::string, int, std::less
                                     : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
                                           value.get<int64_t>() <= std::numeric_limits<int>::max());
     if (!fits) {
-      error = "the value of \"" + key + "\" is not an integer: " + value.dump();
+      error = "the value of " + shortQuote(key) + " is not an integer: " + shortQuote(value.dump());
       return false;
     }
     out[key] = value.get<int>();
   }
   return true;
+}
+
+// True when something (a file, a folder, a dangling link) is at the path.
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The temporaries an older build made with mkstemp: "settings.json." and six letters or digits.
+bool isOldTemporary(const std::string& name) {
+  const std::string stem = "settings.json.";
+  return name.size() == stem.size() + 6 && name.starts_with(stem) &&
+         std::all_of(name.begin() + long(stem.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -75,31 +90,37 @@ FileSettingsStore::FileSettingsStore(std::string folder)
     : folder_(std::move(folder)), file_((std::filesystem::path(folder_) / "settings.json").string()) {}
 
 SettingsStore::Loaded FileSettingsStore::load() {
+  removeTemporaries();
   Loaded out;
-  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // No file, or no folder (a missing one, or a path through a file): nothing stored yet.
-    if (errno == ENOENT || errno == ENOTDIR) return out;
-    out.status = Loaded::Status::Unreadable;
-    out.error = lastError();
-    return out;
-  }
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  std::string error;
+  switch (readFile(file_, out.text, error, kMaxSettingsBytes)) {
+    case FileRead::Missing:  // no file, or no folder: nothing stored yet
+      break;
+    case FileRead::Failed:
       out.status = Loaded::Status::Unreadable;
-      out.error = lastError();
-      ::close(fd);
-      return out;
-    }
-    if (n == 0) break;
-    out.text.append(buffer, size_t(n));
+      out.error = error;
+      break;
+    case FileRead::Ok:
+      out.status = Loaded::Status::Text;
+      break;
   }
-  ::close(fd);
-  out.status = Loaded::Status::Text;
   return out;
+}
+
+void FileSettingsStore::removeTemporaries() const {
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name == "settings.json.tmp" || isOldTemporary(name)) ::unlink(entry.path().c_str());
+  }
+}
+
+std::string FileSettingsStore::target() const {
+  // A linked settings file is written where the link leads, so that the link stays.
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file_, ec)) return file_;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(file_, ec);
+  return ec ? file_ : resolved.string();
 }
 
 bool FileSettingsStore::save(const std::string& text, std::string& error) {
@@ -109,8 +130,12 @@ bool FileSettingsStore::save(const std::string& text, std::string& error) {
     error = ec.message();
     return false;
   }
-  std::string temp = file_ + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string file = target();
+  std::string folder = std::filesystem::path(file).parent_path().string();
+  // One fixed name: a write cut short leaves at most this one file, which the next
+  // write replaces and the next start removes.
+  std::string temp = file + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = lastError();
     return false;
@@ -121,7 +146,7 @@ bool FileSettingsStore::save(const std::string& text, std::string& error) {
     ok = false;
     error = lastError();
   }
-  if (ok && std::rename(temp.c_str(), file_.c_str()) != 0) {
+  if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
     ok = false;
     error = lastError();
   }
@@ -130,7 +155,7 @@ bool FileSettingsStore::save(const std::string& text, std::string& error) {
     return false;
   }
   // Makes the rename itself last through a power cut; failing here loses nothing now.
-  int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -139,12 +164,19 @@ bool FileSettingsStore::save(const std::string& text, std::string& error) {
 }
 
 std::string FileSettingsStore::setAside(std::string& error) {
-  std::string bad = file_ + ".bad";
-  if (std::rename(file_.c_str(), bad.c_str()) != 0) {
-    error = lastError();
-    return "";
+  // Earlier set-aside files are kept: this one takes the first free name of
+  // settings.json.bad, settings.json.bad.1, settings.json.bad.2, ...
+  for (int n = 0; n < kMaxSetAside; ++n) {
+    std::string bad = file_ + ".bad" + (n ? "." + std::to_string(n) : "");
+    if (exists(bad)) continue;
+    if (std::rename(file_.c_str(), bad.c_str()) != 0) {
+      error = lastError();
+      return "";
+    }
+    return bad;
   }
-  return bad;
+  error = std::to_string(kMaxSetAside) + " earlier ones are there already";
+  return "";
 }
 
 std::string userDataFolder() {

@@ -6,12 +6,15 @@
 //
 // Natively they live in one small file, settings.json (a JSON object of integers), in the
 // user's data folder ($XDG_DATA_HOME/gadget-clinic, else ~/.local/share/gadget-clinic).
-// Each write replaces the whole file through a temporary file in the same folder that is
-// flushed and then renamed over the old one, so a crash leaves the old file or the new
-// one, never half of one. A file that cannot be read or is not such an object is moved
-// aside to settings.json.bad with a warning, and the game starts from empty settings; a
-// folder that cannot be written to gives one warning and the settings are kept in memory
-// for the rest of the run.
+// Each write replaces the whole file through settings.json.tmp in the same folder, which
+// is flushed, renamed over the old one, and the folder flushed after it, so a crash
+// leaves the old file or the new one, never half of one (and at most that one temporary,
+// removed at the next start). A settings.json that is a link is written where it leads.
+// A file that cannot be read or is not such an object (or is no regular file, or over
+// 1 MB) is moved aside with a warning, to settings.json.bad or, when that is taken, to
+// the first free settings.json.bad.N, and the game starts from empty settings; a folder
+// that cannot be written to gives one warning and the settings are kept in memory for
+// the rest of the run.
 //
 // The storage itself is behind SettingsStore (load text, save text), so that another
 // platform (the browser's local storage) needs only its own store. Left out: other value
@@ -55,7 +58,13 @@ class FileSettingsStore : public SettingsStore {
   std::string where() const override { return file_; }
   std::string setAside(std::string& error) override;
 
+  static constexpr size_t kMaxSettingsBytes = size_t(1) << 20;
+  static constexpr int kMaxSetAside = 1000;
+
  private:
+  void removeTemporaries() const;
+  std::string target() const;  // the file a write replaces
+
   std::string folder_, file_;
 };
 

@@ -79,8 +79,8 @@ TEST(CommandLine, GoodLinesGiveTheirOptions) {
 
 TEST(CommandLine, BadLinesSayWhatIsWrong) {
   struct Case {
-    const char* line;
-    const char* error;
+    std::string line;
+    std::string error;
   };
   const Case cases[] = {
       {"--frobnicate", "unknown option --frobnicate"},
@@ -92,6 +92,12 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
       {"--dt 0", "--dt 0: expected a frame time"},
       {"--dt fast", "--dt fast: expected a frame time"},
       {"--dt 2", "--dt 2: expected a frame time"},
+      {"--dt 1e-50", "--dt 1e-50: expected a frame time"},  // 0 as a float: a run without end
+      {"--dt 0.00001", "--dt 0.00001: expected a frame time"},
+      {"--seconds 1e999", "--seconds 1e999: expected seconds"},
+      {"--seed " + std::string(100000, '9'),
+       "--seed " + std::string(48, '9') + "... (100000 bytes): expected a whole number"},
+      {"--" + std::string(100000, 'x'), "unknown option --" + std::string(46, 'x') + "... (100002 bytes)"},
       {"--seed -1", "--seed -1: expected a whole number"},
       {"--seconds -3", "--seconds -3: expected seconds"},
       {"--seconds inf", "--seconds inf: expected seconds"},

@@ -77,12 +77,17 @@ TEST(Program, ExitStatusSaysWhatWentWrong) {
       {"--headless --frames x", 2, "error: --frames x: expected a whole number"},
       {"--data /no/such/folder", 2, "error: --data /no/such/folder: no such folder"},
       {"--headless " + kData + " --scene Nowhere", 2, "error: --scene Nowhere: no such scene"},
-      {"--headless " + kData + " --scenario tests/app/fixtures/fail.txt", 3,
+      {"--headless " + kData + " --scene Demo --scenario tests/app/fixtures/fail.txt", 3,
        "error: tests/app/fixtures/fail.txt:2: await @Nobody 0.2: timed out after 0.2 s"},
       {"--headless " + kData + " --scenario tests/app/fixtures/bad.txt", 3,
        "error: tests/app/fixtures/bad.txt:1: unknown command \"jump\""},
       {"--headless " + kData + " --autoplay missing", 3,
        "error: tests/app/fixtures/data/scenarios/missing.txt: cannot read"},
+      {"--headless " + kData + " --scenario tests/app/fixtures", 3,
+       "error: tests/app/fixtures: cannot read the scenario file (a folder, not a file)"},
+      {"--headless --dt 1e-50 --frames 1", 2, "error: --dt 1e-50: expected a frame time"},
+      {"--headless --frames 60 --log /dev/full", 2,  // the menu logs in its first second
+       "error: --log /dev/full: cannot write to it (No space left on device)"},
       {"--headless " + kOther + " --scene Broken", 4, "error: "},
       {"--headless " + kOther + " --autoplay toBroken", 4, "error: "},
   };
@@ -119,9 +124,12 @@ TEST(Program, PlaysAScenarioAfterThePersistentObjectsAndDumpsAtTheEnd) {
   EXPECT_EQ(d["camera"]["screen"], (nlohmann::json{1920, 1080}));
 }
 
-TEST(Program, FirstSceneIsTheMenuOnceItExistsElseDemo) {
-  EXPECT_EQ(runForDump("--headless --frames 1 " + kData)["scene"], "Demo");
+TEST(Program, FirstSceneIsTheMenuAndADataFolderWithoutOneIsAnError) {
   EXPECT_EQ(runForDump("--headless --frames 1 " + kOther)["scene"], "MainMenu");
+  Outcome r = run("--headless --frames 1 " + kData);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("error: no scene \"MainMenu\" in tests/app/fixtures/data/scenes"), std::string::npos)
+      << r.err;
 }
 
 TEST(Program, StopsAfterFramesOrSecondsOfUnscaledTime) {
@@ -139,7 +147,7 @@ TEST(Program, StopsAfterFramesOrSecondsOfUnscaledTime) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args);
-    nlohmann::json d = runForDump("--headless " + kData + " --screen 800x600 " + c.args);
+    nlohmann::json d = runForDump("--headless " + kData + " --scene Demo --screen 800x600 " + c.args);
     EXPECT_EQ(d["frame"], c.frame);
     EXPECT_EQ(d["camera"]["screen"], (nlohmann::json{800, 600}));
   }
@@ -147,7 +155,8 @@ TEST(Program, StopsAfterFramesOrSecondsOfUnscaledTime) {
 
 TEST(Program, InterruptEndsTheRunAtTheEndOfAFrameWithTheDump) {
   fs::path dump = tempFile("interrupted.json");
-  Outcome r = run("--headless " + kData + " --dump " + dump.string(), "timeout -s INT --preserve-status 1");
+  Outcome r = run("--headless " + kData + " --scene Demo --dump " + dump.string(),
+                  "timeout -s INT --preserve-status 1");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(fs::exists(dump));
   nlohmann::json d = nlohmann::json::parse(readFile(dump));

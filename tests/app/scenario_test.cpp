@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cmath>
 #include <filesystem>
@@ -86,6 +90,13 @@ TEST(ScenarioParse, BadLinesNameFileLineAndReason) {
       {"invoke Greeter.Wake now", "t.txt:1: unexpected \"now\""},
       {"down @Greeter.Targt", "t.txt:1: Greeter has no field \"Targt\" (did you mean \"Target\"?)"},
       {"wait 1\r\nload\r\n", "t.txt:2: missing scene name"},
+      // Sizes that would not fit in memory, time or a float.
+      {"scrub 0 0 1 1 1000000000000 2", "t.txt:1: ROWS must be a whole number of 1 or more, at most 1000"},
+      {"wait 1e12", "t.txt:1: SECONDS \"1e12\" is out of range (at most 86400)"},
+      {"move 0 0 1e300", "t.txt:1: SECONDS \"1e300\" is out of range"},
+      {"down 1e30 0", "t.txt:1: X \"1e30\" is out of range (at most 1e+06)"},
+      {"circle 0 0 1 1e9 1", "t.txt:1: TURNS \"1e9\" is out of range (at most 1000)"},
+      {"circle 0 0 1e20 1 1", "t.txt:1: RADIUS \"1e20\" is out of range"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -119,6 +130,18 @@ key u
   EXPECT_EQ(s.steps[6].text, "u");
 }
 
+TEST(ScenarioParse, LongWordsAreQuotedShortAndQuickly) {
+  test::registerFixtureTypes();
+  const std::string huge(10 << 20, 'x');
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& text : {huge, "key " + huge, "invoke Greeter." + huge, "click @A " + huge}) {
+    std::string e = parseError(text);
+    EXPECT_NE(e.find("xxx...\" (10485760 bytes)"), std::string::npos) << e.substr(0, 200);
+    EXPECT_LT(e.size(), 300u) << e.substr(0, 200);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(ScenarioParse, UnreadableFileIsNamed) {
   try {
     loadScenario("no/such/scenario.txt");
@@ -126,6 +149,20 @@ TEST(ScenarioParse, UnreadableFileIsNamed) {
   } catch (const ScenarioError& e) {
     EXPECT_STREQ(e.what(), "no/such/scenario.txt: cannot read the scenario file");
   }
+  // A folder or a FIFO is refused at once, never waited on.
+  std::string folder = testing::TempDir() + "gc_scenario_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::string fifo = folder + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (auto [path, reason] : {std::pair{folder, "a folder, not a file"}, {fifo, "not a regular file"}}) {
+    try {
+      loadScenario(path);
+      ADD_FAILURE() << path;
+    } catch (const ScenarioError& e) {
+      EXPECT_EQ(e.what(), path + ": cannot read the scenario file (" + reason + ")");
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ScenarioRun, EachCommandTakesItsFrames) {

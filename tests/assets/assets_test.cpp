@@ -43,7 +43,8 @@ class DataFolder : public ::testing::Test {
     writePng("sprites/sheet0.png", 4, 3);
     writeIndex(R"({"pixelsPerUnit": 2, "sheets": ["sheet0.png"], "sprites": {
       "ui/next": {"sheet": 0, "x": 1, "y": 0, "w": 2, "h": 1, "pivot": [0, 1]},
-      "LaptopProcess/Scene6/wallpprs/2": {"sheet": 0, "x": 0, "y": 1, "w": 4, "h": 2, "pixelsPerUnit": 4}}})");
+      "LaptopProcess/Scene6/wallpprs/2": {"sheet": 0, "x": 0, "y": 1, "w": 4, "h": 2, "pixelsPerUnit": 4},
+      "ui/drawn": {"sheet": 0, "x": 0, "y": 0, "w": 3, "h": 2, "size": [1.56, 1.2]}}})");
   }
   fs::path folder_;
 };
@@ -78,8 +79,9 @@ TEST_F(DataFolder, SpritesByPathFromTheIndex) {
   EXPECT_EQ(next->name, "next");
   EXPECT_EQ(wall->name, "2");
   EXPECT_EQ(wall->path, "LaptopProcess/Scene6/wallpprs/2");
-  EXPECT_EQ(next->size(), (Vec2{1, 0.5f}));  // 2 x 1 pixels at 2 per unit
-  EXPECT_EQ(wall->size(), (Vec2{1, 0.5f}));  // 4 x 2 pixels at its own 4 per unit
+  EXPECT_EQ(next->size(), (Vec2{1, 0.5f}));                        // 2 x 1 pixels at 2 per unit
+  EXPECT_EQ(wall->size(), (Vec2{1, 0.5f}));                        // 4 x 2 pixels at its own 4 per unit
+  EXPECT_EQ(findSprite("ui/drawn")->size(), (Vec2{1.56f, 1.2f}));  // its own size, whatever its pixels
   EXPECT_EQ(next->pivot, (Vec2{0, 1}));
   EXPECT_EQ(wall->pivot, (Vec2{0.5f, 0.5f}));
   EXPECT_EQ(next->texture, wall->texture);  // one sheet, decoded once
@@ -122,6 +124,7 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
     "no/sheet": {"sheet": 5, "x": 0, "y": 0, "w": 1, "h": 1},
     "no/width": {"sheet": 0, "x": 0, "y": 0, "h": 1},
     "too/wide": {"sheet": 0, "x": 2, "y": 0, "w": 9, "h": 1},
+    "bad/size": {"sheet": 0, "x": 0, "y": 0, "w": 1, "h": 1, "size": [1, 0]},
     "lost/sheet": {"sheet": 1, "x": 0, "y": 0, "w": 1, "h": 1}}})");
   test::TestEngine t;
   ::testing::internal::CaptureStderr();
@@ -130,6 +133,7 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
   const Sprite* lost = findSprite("lost/sheet");
   EXPECT_EQ(findSprite("no/sheet"), nullptr);
   EXPECT_EQ(findSprite("no/width"), nullptr);
+  EXPECT_EQ(findSprite("bad/size"), nullptr);
   std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->pixelsPerUnit, 200);  // the default scale
@@ -139,6 +143,7 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
   EXPECT_EQ(lost->texture, nullptr);
   EXPECT_NE(said.find("sprite \"no/sheet\": sheet 5 is not in \"sheets\""), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"no/width\": missing \"w\""), std::string::npos) << said;
+  EXPECT_NE(said.find("sprite \"bad/size\": \"size\" should be [width, height]"), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"too/wide\" reaches outside"), std::string::npos) << said;
   EXPECT_NE(
       said.find("cannot read sprite sheet " + (folder_ / "sprites" / "gone.png").string() + ": no such file"),

@@ -365,12 +365,74 @@ TEST_F(SceneLoader, BadFilesAreReportedWithFileObjectAndField) {
   }
 }
 
-TEST_F(SceneLoader, BadFileMetAtRunTimeExitsWithStatus4) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempScenes dir("death");
+TEST_F(SceneLoader, BadFileMetAtRunTimeThrowsOutOfTheFrame) {
+  TempScenes dir("runtime");
   dir.write("Broken.json", R"({"objects": [{"name": "A", "colr": 1}]})");
   SceneFactory factory = SceneLibrary(dir.folder()).factory();  // outlives its library
   EXPECT_EQ(factory("Missing"), nullptr);
-  EXPECT_EXIT(factory("Broken"), testing::ExitedWithCode(4),
-              "error: scenes/Broken.json: object \"A\": key \"colr\": unknown key");
+  test::TestEngine t;
+  t.engine.setSceneFactory(factory);
+  t.engine.loadScene("Broken");
+  try {
+    t.frames(1);
+    ADD_FAILURE() << "the bad file was loaded";
+  } catch (const SceneDataError& e) {
+    EXPECT_STREQ(e.what(), "error: scenes/Broken.json: object \"A\": key \"colr\": unknown key");
+  }
+}
+
+// Objects nested through "children", `depth` levels below the root "L".
+std::string nestedScene(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += R"({"name": "L", "children": [)";
+    close += "]}";
+  }
+  return R"({"objects": [)" + open + R"({"name": "L"})" + close + "]}";
+}
+
+TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
+  const std::string huge(10 << 20, 'x');  // 10 MB
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string message;  // the start of the message
+  } cases[] = {
+      {"a number beyond a double", R"({"objects": [{"name": "A", "position": [1e999, 0]}]})",
+       "error: scenes/Case.json:1:41: number out of range: \"1e999\""},
+      {"a negative one",
+       "{\"objects\": [{\"name\": \"A\",\n \"components\": [{\"type\": \"Gadget\", \"speed\": -1e400}]}]}",
+       "error: scenes/Case.json:2:45: number out of range: \"-1e400\""},
+      {"JSON nested 100000 deep",
+       R"({"objects": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "error: scenes/Case.json:1:"},
+      {"children nested 5000 deep", nestedScene(5000), "error: scenes/Case.json:1:"},
+      {"children nested 45 deep", nestedScene(45), "error: scenes/Case.json: object \"L/L/L/L/L/L"},
+      {"a 10 MB key", R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})",
+       "error: scenes/Case.json: object \"A\": key \"xxxxxxxx"},
+      {"a 10 MB type", R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+       "error: scenes/Case.json: object \"A\": component \"xxxx"},
+      {"a 10 MB reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "target": "@)" + huge + R"("}]}]})",
+       "error: scenes/Case.json: object \"A\": field \"target\": no object \"@xxxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempScenes dir("hostile");
+    dir.write("Case.json", c.scene);
+    auto start = std::chrono::steady_clock::now();
+    try {
+      SceneLibrary(dir.folder()).load("Case");
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const SceneDataError& e) {
+      std::string m = e.what();
+      EXPECT_EQ(m.substr(0, c.message.size()), c.message) << m.substr(0, 300);
+      EXPECT_LT(m.size(), 400u) << m.substr(0, 300);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  }
+  // The deepest nesting allowed loads.
+  TempScenes dir("deep");
+  dir.write("Deep.json", nestedScene(39));
+  EXPECT_NO_THROW(SceneLibrary(dir.folder()).load("Deep"));
 }

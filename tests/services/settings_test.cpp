@@ -8,6 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
+
 #include "platform/services/settings.h"
 #include "tests/support/test_engine.h"
 
@@ -91,6 +100,8 @@ TEST(Settings, BadFileIsSetAsideWithAWarningAndTheGameStartsEmpty) {
       "{\"Privacy\": true}",            //
       "{\"Privacy\": 4294967296}",      // too big for an integer setting
       "{\"a\": 1, \"b\": {\"c\": 2}}",  //
+      "{\"Privacy\": 1e999}",           // beyond a double
+      "{\"Privacy\": -1e999}",          //
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);
@@ -101,8 +112,10 @@ TEST(Settings, BadFileIsSetAsideWithAWarningAndTheGameStartsEmpty) {
     test::TestEngine t(storedIn(tmp.path));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find((tmp / "settings.json").string() + "\""), std::string::npos) << err;
-    EXPECT_NE(err.find((tmp / "settings.json.bad").string()), std::string::npos) << err;
-    EXPECT_EQ(readFile(tmp / "settings.json.bad"), text);
+    // The older set-aside file is kept; this one takes the next number.
+    EXPECT_NE(err.find((tmp / "settings.json.bad.1").string()), std::string::npos) << err;
+    EXPECT_EQ(readFile(tmp / "settings.json.bad"), "an older bad file");
+    EXPECT_EQ(readFile(tmp / "settings.json.bad.1"), text);
     EXPECT_FALSE(fs::exists(tmp / "settings.json"));
     EXPECT_TRUE(settings().values().empty());
     EXPECT_EQ(settings().getInt("Privacy"), 0);
@@ -110,6 +123,84 @@ TEST(Settings, BadFileIsSetAsideWithAWarningAndTheGameStartsEmpty) {
     settings().setInt("Privacy", 1);
     EXPECT_EQ(nlohmann::json::parse(readFile(tmp / "settings.json")), (nlohmann::json{{"Privacy", 1}}));
   }
+}
+
+TEST(Settings, EverySetAsideFileIsKeptUnderItsOwnNumber) {
+  TempFolder tmp;
+  for (int run = 0; run < 3; ++run) {
+    writeFile(tmp / "settings.json", "bad " + std::to_string(run));
+    testing::internal::CaptureStderr();
+    test::TestEngine t(storedIn(tmp.path));
+    testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(entries(tmp.path),
+            (std::set<std::string>{"settings.json.bad", "settings.json.bad.1", "settings.json.bad.2"}));
+  EXPECT_EQ(readFile(tmp / "settings.json.bad"), "bad 0");
+  EXPECT_EQ(readFile(tmp / "settings.json.bad.2"), "bad 2");
+}
+
+TEST(Settings, HostileFilesAreSetAsideWithAShortMessage) {
+  struct Case {
+    const char* label;
+    std::string text;
+    const char* expected;  // in the warning
+  } cases[] = {
+      {"nested 100000 deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "nested more than"},
+      {"a huge key", "{\"" + std::string(500000, 'k') + "\": true}", "(500000 bytes)"},
+      {"too large", "{\"a\": 1" + std::string(2 << 20, ' ') + "}", "larger than 1 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder tmp;
+    writeFile(tmp / "settings.json", c.text);
+    testing::internal::CaptureStderr();
+    test::TestEngine t(storedIn(tmp.path));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.expected), std::string::npos) << err.substr(0, 300);
+    EXPECT_LT(err.size(), 600u) << "the warning repeats the value";
+    EXPECT_TRUE(fs::exists(tmp / "settings.json.bad"));
+    EXPECT_TRUE(settings().values().empty());
+  }
+}
+
+TEST(Settings, AFifoIsSetAsideWithoutWaitingForAWriter) {
+  TempFolder tmp;
+  ASSERT_EQ(::mkfifo((tmp / "settings.json").c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  test::TestEngine t(storedIn(tmp.path));  // would block for ever on a plain open
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_fifo(tmp / "settings.json.bad"));
+  settings().setInt("Privacy", 1);
+  EXPECT_EQ(nlohmann::json::parse(readFile(tmp / "settings.json")), (nlohmann::json{{"Privacy", 1}}));
+}
+
+TEST(Settings, TemporariesLeftByAnInterruptedWriteAreRemovedAtStart) {
+  TempFolder tmp;
+  writeFile(tmp / "settings.json", "{\"Privacy\": 1}");
+  for (const char* stray : {"settings.json.tmp", "settings.json.a1B2c3", "settings.json.Zz9yX8"})
+    writeFile(tmp / stray, "{\"Priv");
+  writeFile(tmp / "settings.json.notes", "someone's own file");
+  test::TestEngine t(storedIn(tmp.path));
+  EXPECT_EQ(settings().getInt("Privacy"), 1);
+  EXPECT_EQ(entries(tmp.path), (std::set<std::string>{"settings.json", "settings.json.notes"}));
+}
+
+TEST(Settings, ALinkedFileIsWrittenThroughAndStaysALink) {
+  TempFolder tmp;
+  fs::create_directory(tmp / "elsewhere");
+  writeFile(tmp / "elsewhere/kept.json", "{\"Privacy\": 1}");
+  fs::create_symlink(tmp / "elsewhere/kept.json", tmp / "settings.json");
+  {
+    test::TestEngine t(storedIn(tmp.path));
+    EXPECT_EQ(settings().getInt("Privacy"), 1);
+    settings().setInt("ConsentSet", 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(tmp / "settings.json"));
+  EXPECT_EQ(nlohmann::json::parse(readFile(tmp / "elsewhere/kept.json")),
+            (nlohmann::json{{"Privacy", 1}, {"ConsentSet", 1}}));
+  EXPECT_EQ(entries(tmp / "elsewhere"), std::set<std::string>{"kept.json"});
 }
 
 TEST(Settings, UnreadableFileIsSetAsideToo) {
@@ -165,4 +256,46 @@ TEST(Settings, UserDataFolderFollowsTheEnvironment) {
   }
   hadXdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
   setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Many kills at random moments while a child process rewrites the settings: after each,
+// the file is one whole version, and no temporary stays after the next start.
+TEST(Settings, KillsDuringWritesNeitherDamageTheFileNorLeaveFilesBehind) {
+  TempFolder tmp;
+  const int kKeys = 500;  // a file of some kilobytes, so that kills land inside writes
+  auto version = [&](int n) {
+    nlohmann::json j = {{"Write", n}};
+    for (int k = 0; k < kKeys; ++k) j["Key" + std::to_string(k)] = n;
+    return j.dump(2) + "\n";
+  };
+  std::string error;
+  ASSERT_TRUE(FileSettingsStore(tmp.path.string()).save(version(0), error)) << error;
+  std::mt19937 random(20261224);
+  auto start = std::chrono::steady_clock::now();
+  int kills = 0, cutShort = 0;
+  for (; kills < 150 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++kills) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileSettingsStore store(tmp.path.string());
+      std::string e;
+      for (int n = 1;; ++n) store.save(version(n), e);
+    }
+    ::usleep(useconds_t(std::uniform_int_distribution<int>(200, 4000)(random)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    cutShort += fs::exists(tmp / "settings.json.tmp");
+    nlohmann::json j = nlohmann::json::parse(readFile(tmp / "settings.json"));
+    ASSERT_TRUE(j.contains("Write")) << "after kill " << kills;
+    ASSERT_EQ(j, nlohmann::json::parse(version(j["Write"].get<int>()))) << "after kill " << kills;
+    std::set<std::string> left = entries(tmp.path);
+    left.erase("settings.json.tmp");
+    ASSERT_EQ(left, std::set<std::string>{"settings.json"}) << "after kill " << kills;
+  }
+  testing::internal::CaptureStderr();
+  test::TestEngine t(storedIn(tmp.path));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings().values().size(), size_t(kKeys + 1));
+  EXPECT_EQ(entries(tmp.path), std::set<std::string>{"settings.json"});
+  std::printf("%d kills, %d of them during a write\n", kills, cutShort);
 }

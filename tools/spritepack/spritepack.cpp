@@ -3,10 +3,12 @@
 // The asset build (assets/CMakeLists.txt) runs it in two steps:
 //
 //   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
-//                   [--max 2048] [--padding 2] [--quantise /usr/bin/pngquant]
+//                   [--max 2048] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
 //     The list has one sprite a line: "<sprite path> TAB <png file> TAB <svg file>". The
-//     PNGs are packed into as few sheets as fit in max x max pixels (<prefix>-0.png,
-//     <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
+//     PNGs were drawn at --ppu pixels per world unit; each sprite's size in world units
+//     comes from its SVG's width and height (100 pixels per unit), so that rounding the
+//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in max x max pixels
+//     (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
 //     `padding` pixels of its own edge pixels around it, and its fully transparent pixels
 //     take the colour of their visible neighbours, so that filtering never pulls in a
 //     neighbour's or a black fringe. The pivot comes from a data-pivot="x y" attribute on
@@ -14,12 +16,15 @@
 //     --quantise, every sheet is passed through that program (pngquant) to become an
 //     8-bit PNG; when it cannot keep the quality, the sheet stays 32-bit.
 //
-//   spritepack index --out <data>/sprites/sprites.json --ppu 200 ui.json fx.json ...
+//   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
 //     joins the groups' parts into the one index the game reads:
-//       {"pixelsPerUnit": 200, "sheets": ["ui-0.png", ...],
-//        "sprites": {"ui/next": {"sheet": 0, "x": 2, "y": 2, "w": 300, "h": 300, "pivot": [0.5, 0.5]}}}
-//     x, y are the top-left corner of the sprite in the sheet (origin top left). PNG files
-//     in the index's folder that no group wrote any more are removed.
+//       {"pixelsPerUnit": 154, "sheets": ["ui-0.png", ...],
+//        "sprites": {"ui/next": {"sheet": 0, "x": 2, "y": 2, "w": 240, "h": 240, "size": [1.56, 1.56],
+//                                "pivot": [0.5, 0.5]}}}
+//     x, y are the top-left corner of the sprite in the sheet (origin top left), "size" is
+//     in world units. A group drawn at another density than --ppu gives each of its
+//     sprites its own "pixelsPerUnit". PNG files in the index's folder that no group wrote
+//     any more are removed.
 //
 // It leaves out rotation, trimming of transparent borders (a sprite keeps its SVG's
 // size) and mipmaps (the renderer does not use them, so sheets need not be powers of two).
@@ -63,6 +68,7 @@ struct Sprite {
   std::string path, png, svg;
   Image image;
   double pivot[2] = {0.5, 0.5};
+  double size[2] = {0, 0};       // world units
   int sheet = -1, x = 0, y = 0;  // the image's top-left corner in its sheet
 };
 
@@ -98,10 +104,25 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return "";
 }
 
-// The pivot from the root element's data-pivot attribute, if it has one.
-void readPivot(Sprite& s) {
+// A length attribute of the root element in pixels ("120" or "120px").
+double pixelLength(const Sprite& s, const std::string& tag, const std::string& name) {
+  std::string value = attribute(tag, name);
+  if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) value.resize(value.size() - 2);
+  char* end = nullptr;
+  double v = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !std::isfinite(v) || v <= 0)
+    throw Failure(s.svg + ": the root element's " + name + " should be a length in pixels, not \"" +
+                  attribute(tag, name) + "\"");
+  return v;
+}
+
+// The size from the root element's width and height (100 pixels per unit) and the pivot
+// from its data-pivot attribute, if it has one.
+void readRoot(Sprite& s) {
   std::string tag = rootTag(readFile(s.svg));
   if (tag.empty()) throw Failure(s.svg + ": no <svg> element");
+  s.size[0] = pixelLength(s, tag, "width") / 100;
+  s.size[1] = pixelLength(s, tag, "height") / 100;
   std::string value = attribute(tag, "data-pivot");
   if (value.empty()) return;
   std::istringstream values(value);
@@ -221,6 +242,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
   const int max = std::stoi(opt.count("--max") ? opt.at("--max") : "2048");
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
+  const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
 
   std::vector<Sprite> sprites;
   std::istringstream list(readFile(listFile));
@@ -233,7 +255,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     s.png = line.substr(a + 1, b - a - 1);
     s.svg = line.substr(b + 1);
     s.image = loadPng(s.png);
-    readPivot(s);
+    readRoot(s);
     if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
       throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
                     " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
@@ -242,7 +264,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
   }
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
 
-  json out = {{"sheets", json::array()}, {"sprites", json::object()}};
+  json out = {{"pixelsPerUnit", ppu}, {"sheets", json::array()}, {"sprites", json::object()}};
   std::vector<size_t> left(sprites.size());
   for (size_t i = 0; i < left.size(); ++i) left[i] = i;
   fs::create_directories(sheetDir);
@@ -305,8 +327,13 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     out["sheets"].push_back(name);
   }
   for (auto& s : sprites)
-    out["sprites"][s.path] = {{"sheet", s.sheet}, {"x", s.x},       {"y", s.y},
-                              {"w", s.image.w},   {"h", s.image.h}, {"pivot", {s.pivot[0], s.pivot[1]}}};
+    out["sprites"][s.path] = {{"sheet", s.sheet},
+                              {"x", s.x},
+                              {"y", s.y},
+                              {"w", s.image.w},
+                              {"h", s.image.h},
+                              {"size", {s.size[0], s.size[1]}},
+                              {"pivot", {s.pivot[0], s.pivot[1]}}};
   std::ofstream part(opt.at("--out"));
   part << out.dump(1) << "\n";
   if (!part) throw Failure(opt.at("--out") + ": cannot write");
@@ -326,6 +353,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
       throw Failure(part + ": " + e.what());
     }
     int first = int(index["sheets"].size());
+    const bool ownDensity = p.value("pixelsPerUnit", index["pixelsPerUnit"]) != index["pixelsPerUnit"];
     for (auto& sheet : p.at("sheets")) {
       index["sheets"].push_back(sheet);
       written.insert(sheet.get<std::string>());
@@ -333,6 +361,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
     for (auto& [path, e] : p.at("sprites").items()) {
       if (index["sprites"].contains(path)) throw Failure(part + ": sprite \"" + path + "\" is packed twice");
       e["sheet"] = e["sheet"].get<int>() + first;
+      if (ownDensity) e["pixelsPerUnit"] = p["pixelsPerUnit"];
       index["sprites"][path] = e;
     }
   }
@@ -357,7 +386,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 int usage() {
   std::cerr
       << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N] [--padding N]"
-         " [--quantise PROGRAM]\n"
+         " [--ppu N] [--quantise PROGRAM]\n"
          "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }

@@ -140,8 +140,9 @@ TEST(ParentGate, EveryLinkWaitsAtTheGateAndOnlyTheRightAnswerOpensIt) {
       EXPECT_FALSE(g.named("GateBackdrop").activeInHierarchy());
       EXPECT_FALSE(g.t.engine.paused());
       EXPECT_GT(busy.updates, updates) << "the game goes on";
-      if (std::string(way.scene) == "MainMenu")
+      if (std::string(way.scene) == "MainMenu") {
         EXPECT_FALSE(g.named("ExitPopBg").activeSelf()) << "the back key that closed the gate is used up";
+      }
     }
   }
 }

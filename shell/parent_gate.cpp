@@ -79,7 +79,7 @@ void ParentGate::newQuestion() {
 
 void ParentGate::answer(bool open) {
   if (!asking_) return;
-  SoundManager::instance->PlayEffect(clickSound);
+  sounds().PlayEffect(sounds().buttonClick);
   asking_ = false;
   card->setActive(false);
   input().endModal();
@@ -103,7 +103,6 @@ void registerParentGateTypes(TypeRegistry& r) {
       .field("card", &ParentGate::card)
       .field("question", &ParentGate::question)
       .field("answers", &ParentGate::answers)
-      .field("clickSound", &ParentGate::clickSound)
       .op("Choose", &ParentGate::Choose)
       .op("Close", &ParentGate::Close)
       .op("Pass", &ParentGate::Pass)

@@ -12,12 +12,12 @@
 //
 // While the card is up the game is paused (a modal card, see platform/input/input.h): only
 // the card takes the pointer, and nothing behind it moves. Its click plays on the sound
-// manager's effect channel, so it follows the effects switch.
+// manager's effect channel (its button click), so it follows the effects switch.
 //
 // Scene data (scenes/prefabs/ParentGate.json, placed in scenes/DontDestroyOnLoad.json so
 // that one gate serves every scene): `card`, the backdrop and card shown while asking;
 // `question`, an object with a Text; `answers`, the four buttons, each with a Text on a
-// child and bound to Choose with its index; `clickSound`. Operations: Choose(index),
+// child and bound to Choose with its index. Operations: Choose(index),
 // Close(), and Pass(), which answers rightly as a grown-up would (for scenarios and demos).
 #pragma once
 
@@ -30,7 +30,6 @@
 namespace gc {
 
 class SceneObject;
-struct AudioClip;
 class TypeRegistry;
 
 class ParentGate : public Behaviour, public LinkGate {
@@ -38,7 +37,6 @@ class ParentGate : public Behaviour, public LinkGate {
   SceneObject* card = nullptr;
   SceneObject* question = nullptr;
   std::vector<SceneObject*> answers;
-  const AudioClip* clickSound = nullptr;
 
   void onEnable() override;
   void onDisable() override;

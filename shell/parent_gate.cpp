@@ -101,15 +101,17 @@ void ParentGate::Pass() {
 void registerParentGateTypes(TypeRegistry& r) {
   r.add<ParentGate>("ParentGate")
       .field("card", &ParentGate::card)
+      .required()
       .field("question", &ParentGate::question)
+      .required()
       .field("answers", &ParentGate::answers)
+      .required()
       .op("Choose", &ParentGate::Choose)
       .op("Close", &ParentGate::Close)
       .op("Pass", &ParentGate::Pass)
       .validate([](ParentGate& g) {
-        if (!g.card || !g.question || g.answers.size() != kAnswers ||
-            std::count(g.answers.begin(), g.answers.end(), nullptr) != 0)
-          throw FieldError("ParentGate needs card, question and four answers (object references)");
+        if (g.answers.size() != kAnswers || std::count(g.answers.begin(), g.answers.end(), nullptr) != 0)
+          throw FieldError("ParentGate needs four answers (object references)");
       });
 }
 

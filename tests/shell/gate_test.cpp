@@ -91,7 +91,7 @@ TEST(ParentGate, EveryLinkWaitsAtTheGateAndOnlyTheRightAnswerOpensIt) {
     for (const Case& c : answers) {
       SCOPED_TRACE(std::string(way.what) + ", answered by " + c.what);
       Game g(way.scene);
-      Counter& busy = g.t.scene().create("Busy").add<Counter>();
+      Counter& busy = g.t.engine.activeScene()->create("Busy").add<Counter>();  // in the loaded scene
       Vec2 under{960, 540};
       if (way.button) {
         under = g.named(way.button).get<RectTransform>()->screenCenter();

@@ -27,6 +27,12 @@
 
 namespace gc::app {
 
+void addPersistentObjects(Engine& engine, const SceneLibrary& library) {
+  if (!library.has("DontDestroyOnLoad")) return;
+  Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
+  while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,10 +128,7 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
     return kExitSceneData;
   }
   try {
-    if (library.has("DontDestroyOnLoad")) {
-      Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
-      while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
-    }
+    addPersistentObjects(engine, library);
     engine.loadSceneNow(first);
   } catch (const SceneDataError& e) {
     return sceneDataError(e);

@@ -392,6 +392,7 @@ std::string nestedScene(int depth) {
 }
 
 TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
+  test::TestEngine t;  // every type of the game: the did-you-mean search has them all to try
   const std::string huge(10 << 20, 'x');  // 10 MB
   struct Case {
     const char* what;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
 #include "platform/core/statics.h"
+#include "platform/data/reading.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
 
@@ -221,11 +221,12 @@ int play(Play& p) {
 // it in; '#' comments.
 int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FILE* logOut) {
   std::string listFile = dataDir + "/scenarios/demo.list";
-  std::ifstream list(listFile);
-  if (!list) {
-    printError("cannot read " + listFile);
+  std::string text, error;
+  if (readFile(listFile, text, error) != FileRead::Ok) {
+    printError("cannot read " + listFile + (error.empty() ? "" : " (" + error + ")"));
     return kExitScenario;
   }
+  std::istringstream list(text);
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream words(line.substr(0, line.find('#')));

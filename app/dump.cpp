@@ -76,6 +76,9 @@ nlohmann::json dumpState(const Engine& engine) {
   root["unscaledTime"] = engine.time.unscaledTime;
   root["timeScale"] = engine.time.timeScale;
   root["paused"] = engine.paused();
+  nlohmann::json& why = root["pausedFor"] = nlohmann::json::array();
+  for (PauseReason r : {PauseReason::Advertisement, PauseReason::Away, PauseReason::Modal})
+    if (engine.pausedFor(r)) why.push_back(pauseReasonName(r));
   root["scene"] = engine.activeSceneName();
   nlohmann::json scenes = nlohmann::json::array(), objects = nlohmann::json::array();
   for (auto& s : engine.scenes()) {

@@ -152,4 +152,8 @@ void registerSoundManagerTypes(TypeRegistry& registry) {
       });
 }
 
+SoundManager& sounds() {
+  return *SoundManager::instance.value.operator->();
+}
+
 }  // namespace gc

@@ -1,8 +1,10 @@
 // SoundManager: the game's one audio hub. Every other part plays sound only through it:
 //
-//   SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);  // a click
-//   SoundManager::instance->PlayLoop1(SoundManager::instance->BrushSound);    // every frame of a drag
-//   SoundManager::instance->StopLoop1();                                      // the tool is done
+//   sounds().PlayEffect(sounds().buttonClick);  // a click
+//   sounds().PlayLoop1(sounds().BrushSound);    // a tool held
+//   sounds().StopLoop1();                       // the tool let go, or done
+//
+// sounds() is SoundManager::instance, the one the program creates before the first scene.
 //
 // The first SoundManager whose object is created registers itself as `instance` and keeps
 // its object across scene loads; a later copy (a scene that carries one too) does
@@ -107,6 +109,10 @@ struct FieldCodec<AudioSource*> {
   static void read(const nlohmann::json& j, AudioSource*& v, LoadContext& ctx);
   static nlohmann::json write(const AudioSource* v);
 };
+
+// The game's sound manager (SoundManager::instance; the program creates it before the
+// first scene).
+SoundManager& sounds();
 
 // Builds a sound manager in code in `scene`: the object "SoundManager" with the six
 // channels on children named as in the prefab, the music on "loopsound", every channel

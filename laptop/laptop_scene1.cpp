@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 #include "stage/paint_mask.h"
 
 namespace gc {
@@ -26,16 +27,24 @@ constexpr Vec2 kClothArrow{5.44f, -1.14f};
 constexpr int kBrushPixels = 600;
 constexpr int kClothPixels = 1500;
 // The spray works over the screen; each frame there the drops gain this much alpha.
-constexpr float kScreenMinX = -3.42f, kScreenMaxX = 2.86f, kScreenMinY = -2.12f, kScreenMaxY = 1.91f;
+constexpr Rect kScreen[] = {{-3.42f, 2.86f, -2.12f, 1.91f}};
 constexpr float kDropGain = 0.008f;
 
-Tween flyIn(SceneObject& tool, Vec3 place) {
-  return tweens().move(tool, place, 1).ease(Ease::OutElastic, 0.5f, 0.5f);
-}
-
-Tween flyOut(SceneObject& tool) {
-  return tweens().move(tool, kGone, 1).delay(0).ease(Ease::InElastic, 0.5f, 0.5f);
-}
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("Brush"),
+     .pressArrow = ArrowStep::hide(),
+     .releaseArrow = ArrowStep::at(kToolArrow),
+     .loop = &SoundManager::BrushSound},
+    {.tool = ToolMatch::name("Spray"),
+     .pressArrow = ArrowStep::at(kScreenArrow),
+     .releaseArrow = ArrowStep::at(kToolArrow),
+     .loop = &SoundManager::SpraySound,
+     .targets = kScreen},
+    {.tool = ToolMatch::name("Cloth"),
+     .pressArrow = ArrowStep::hide(),
+     .releaseArrow = ArrowStep::at(kClothArrow),
+     .loop = &SoundManager::BrushSound},
+};
 
 void runAnimation(SceneObject& o, bool on) {
   if (auto* a = o.get<Animation>()) {
@@ -44,9 +53,8 @@ void runAnimation(SceneObject& o, bool on) {
   }
 }
 
-void endTool(SceneObject& tool) {
-  if (auto* drag = tool.get<LaptopScene1Drag>()) tool.removeComponent(*drag);
-  if (auto* box = tool.get<BoxCollider2D>()) tool.removeComponent(*box);
+ParticleSystem* mist(SceneObject& spray) {
+  return spray.children()[0]->get<ParticleSystem>();
 }
 
 }  // namespace
@@ -68,54 +76,44 @@ Sequence LaptopScene1::BrushBtnAL() {
 }
 
 void LaptopScene1::BrushBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  BrushBtn->setActive(false);
-  flyIn(named("Brush"), kBrushPlace).onComplete([this] {
+  bringTool<LaptopScene1Drag>(*BrushBtn, named("Brush"), kBrushPlace, kToolArrow, [this] {
     brushComplete = true;
-    LaptopScene1CleanCounter = 0;
-    FillingObject->setActive(true);
-    runAnimation(*DustBrush, true);
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Brush").add<LaptopScene1Drag>();
+    dustInPlay(*DustBrush);
   });
+}
+
+// A wiping tool has arrived: its dust counts from nothing, shimmers and takes wiping.
+void LaptopScene1::dustInPlay(SceneObject& dust) {
+  LaptopScene1CleanCounter = 0;
+  FillingObject->setActive(true);
+  if (auto* mask = dust.get<PaintMask>()) mask->setEnabled(true);
+  runAnimation(dust, true);
 }
 
 void LaptopScene1::BrushBack() {
   taskCelebration();
-  flyOut(named("Brush")).onComplete([this] { SprayBtn->setActive(true); });
+  flyOut(named("Brush"), kGone).onComplete([this] { SprayBtn->setActive(true); });
 }
 
 void LaptopScene1::SprayBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  SprayBtn->setActive(false);
-  flyIn(named("Spray"), kSprayPlace).onComplete([] {
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Spray").add<LaptopScene1Drag>();
-  });
+  bringTool<LaptopScene1Drag>(*SprayBtn, named("Spray"), kSprayPlace, kToolArrow);
 }
 
 void LaptopScene1::SprayBackMove() {
   taskCelebration();
-  flyOut(named("Spray")).onComplete([this] { ClothBtn->setActive(true); });
+  flyOut(named("Spray"), kGone).onComplete([this] { ClothBtn->setActive(true); });
 }
 
 void LaptopScene1::ClothBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  ClothBtn->setActive(false);
-  flyIn(named("Cloth"), kClothPlace).onComplete([this] {
+  bringTool<LaptopScene1Drag>(*ClothBtn, named("Cloth"), kClothPlace, kClothArrow, [this] {
     ClothComplete = true;
-    LaptopScene1CleanCounter = 0;
-    FillingObject->setActive(true);
-    if (auto* mask = DustCloth->get<PaintMask>()) mask->setEnabled(true);
-    runAnimation(*DustCloth, true);
-    downArrow(kClothArrow.x, kClothArrow.y);
-    named("Cloth").add<LaptopScene1Drag>();
+    dustInPlay(*DustCloth);
   });
 }
 
 void LaptopScene1::ClothBack() {
   taskCelebration();
-  flyOut(named("Cloth")).onComplete([this] {
+  flyOut(named("Cloth"), kGone).onComplete([this] {
     finalCelebration();
     NextBtn->setActive(true);
   });
@@ -131,57 +129,44 @@ void LaptopScene1::CleaningCheking() {
   setFill(float(LaptopScene1CleanCounter) / float(totalTime));
 }
 
+// While the finger is held, a full bar ends the brush or the cloth.
 void LaptopScene1::onUpdate() {
-  if (!input().pointerHeld()) return;
-  if (brushComplete && fill() >= 1) {
-    sounds().StopLoop1();
-    endTool(named("Brush"));
-    setFill(0);
-    DustBrush->setActive(false);
-    FillingObject->setActive(false);
+  if (!input().pointerHeld() || !(brushComplete || ClothComplete) || fill() < 1) return;
+  if (brushComplete) {
+    dustDone(named("Brush"), *DustBrush);
     brushComplete = false;
     BrushBack();
-  }
-  if (ClothComplete && fill() >= 1) {
-    sounds().StopLoop1();
-    endTool(named("Cloth"));
+  } else if (ClothComplete) {
     Drops->setActive(false);
-    setFill(0);
-    DustCloth->setActive(false);
-    FillingObject->setActive(false);
+    dustDone(named("Cloth"), *DustCloth);
     ClothComplete = false;
     ClothBack();
   }
 }
 
+void LaptopScene1::dustDone(SceneObject& tool, SceneObject& dust) {
+  sounds().StopLoop1();
+  if (auto* drag = tool.get<LaptopScene1Drag>()) removeTouch(*drag);
+  setFill(0);
+  dust.setActive(false);
+  FillingObject->setActive(false);
+}
+
 // ---- the brush, the spray and the cloth ----
 
-void LaptopScene1Drag::pressed() {
-  if (tool() == "Brush") {
-    runAnimation(named("BrushDust"), true);
-    sounds().PlayLoop1(sounds().BrushSound);
-    LaptopScene1::hideArrow();
-    setSortingOrder(50);
-  } else if (tool() == "Spray") {
-    sounds().PlayLoop1(sounds().SpraySound);
-    LaptopScene1::downArrow(kScreenArrow.x, kScreenArrow.y);
-    setSortingOrder(50);
-    if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->play();
-  } else if (tool() == "Cloth") {
-    sounds().PlayLoop1(sounds().BrushSound);
-    runAnimation(named("ClothDust"), true);
-    LaptopScene1::hideArrow();
-    setSortingOrder(50);
-  }
+std::span<const ToolRow> LaptopScene1Drag::tools() const {
+  return kTools;
 }
 
-void LaptopScene1Drag::dragged() {
-  if (tool() == "Spray") spray();
+void LaptopScene1Drag::pressed(const ToolRow&) {
+  if (tool() == "Brush") runAnimation(named("BrushDust"), true);
+  if (tool() == "Cloth") runAnimation(named("ClothDust"), true);
+  if (tool() == "Spray")
+    if (auto* m = mist(object())) m->play();
 }
 
-void LaptopScene1Drag::spray() {
-  Vec3 p = object().position();
-  if (!(p.x > kScreenMinX && p.y > kScreenMinY && p.x < kScreenMaxX && p.y < kScreenMaxY)) return;
+// The spray over the screen: the drops grow until the first is opaque.
+void LaptopScene1Drag::reached(const ToolRow&, size_t) {
   if (colorOf(named("WDrop1")).a < 1) {
     for (int i = 1; i <= 8; ++i) {
       SceneObject& drop = named("WDrop", i);
@@ -191,26 +176,16 @@ void LaptopScene1Drag::spray() {
   }
   sounds().StopLoop1();
   LaptopScene1::hideArrow();
-  if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
+  if (auto* m = mist(object())) m->stop();
   finish();
-  StageController::on<LaptopScene1>("LaptopScene1").SprayBackMove();
+  StageController::current<LaptopScene1>().SprayBackMove();
 }
 
-void LaptopScene1Drag::released() {
-  if (tool() == "Brush") {
-    runAnimation(named("BrushDust"), false);
-    sounds().StopLoop1();
-    LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
-  } else if (tool() == "Spray") {
-    sounds().StopLoop1();
-    LaptopScene1::downArrow(kToolArrow.x, kToolArrow.y);
-    if (auto* mist = object().children()[0]->get<ParticleSystem>()) mist->stop();
-  } else if (tool() == "Cloth") {
-    sounds().StopLoop1();
-    runAnimation(named("ClothDust"), false);
-    LaptopScene1::downArrow(kClothArrow.x, kClothArrow.y);
-  }
-  restore();
+void LaptopScene1Drag::released(const ToolRow&) {
+  if (tool() == "Brush") runAnimation(named("BrushDust"), false);
+  if (tool() == "Cloth") runAnimation(named("ClothDust"), false);
+  if (tool() == "Spray")
+    if (auto* m = mist(object())) m->stop();
 }
 
 void Collision::onTriggerEnter(SceneObject& other) {
@@ -219,27 +194,29 @@ void Collision::onTriggerEnter(SceneObject& other) {
 
 void registerLaptopScene1Types(TypeRegistry& registry) {
   registry.add<LaptopScene1>("LaptopScene1")
+      .base<StageController>()
+      .required("NextBtn")
       .field("SprayBtn", &LaptopScene1::SprayBtn)
+      .required()
       .field("BrushBtn", &LaptopScene1::BrushBtn)
+      .required()
       .field("ClothBtn", &LaptopScene1::ClothBtn)
+      .required()
       .field("brushComplete", &LaptopScene1::brushComplete)
       .field("ClothComplete", &LaptopScene1::ClothComplete)
       .field("totalTime", &LaptopScene1::totalTime)
       .field("DustBrush", &LaptopScene1::DustBrush)
+      .required()
       .field("DustCloth", &LaptopScene1::DustCloth)
+      .required()
       .field("FillingObject", &LaptopScene1::FillingObject)
+      .required()
       .field("Drops", &LaptopScene1::Drops)
-      .field("NextBtn", &LaptopScene1::NextBtn)
+      .required()
       .op("BrushBtnPress", &LaptopScene1::BrushBtnPress)
       .op("SprayBtnPress", &LaptopScene1::SprayBtnPress)
-      .op("ClothBtnPress", &LaptopScene1::ClothBtnPress)
-      .op("NextScene", &LaptopScene1::NextScene)
-      .op("HomeBtn", &LaptopScene1::HomeBtn)
-      .op("ReplayBtn", &LaptopScene1::ReplayBtn);
-  registry.add<LaptopScene1Drag>("LaptopScene1Drag")
-      .field("offset", &LaptopScene1Drag::offset)
-      .field("Sort", &LaptopScene1Drag::Sort)
-      .field("Pos", &LaptopScene1Drag::Pos);
+      .op("ClothBtnPress", &LaptopScene1::ClothBtnPress);
+  registry.add<LaptopScene1Drag>("LaptopScene1Drag").base<ToolDrag>();
   registry.add<Collision>("Collision");
 }
 

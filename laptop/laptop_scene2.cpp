@@ -8,37 +8,50 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
+#include "stage/moves.h"
 
 namespace gc {
 
 namespace {
 
-struct Area {
-  float minX, maxX, minY, maxY;
-  bool holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.y > minY && p.y < maxY; }
-};
-
 // Per screw n (index n - 1): where the arrow points while the screwdriver is carried,
-// the area that takes it, and where the screw flies off to (local).
+// where the screw flies off to (local), and its flag; kScrewAreas[n - 1] takes the
+// screwdriver.
 struct ScrewPlace {
   Vec2 arrow;
-  Area area;
   Vec3 exit;
   ClassValue<bool>* flag;
 };
 const ScrewPlace kScrews[4] = {
-    {{-3.24f, 3.12f}, {-4.49f, -1.73f, 0.94f, 3.43f}, {-12.87f, 2.64f, 0}, &LaptopScene2::Screw1},
-    {{3.1f, 3.12f}, {2.12f, 4.32f, 1.13f, 3.17f}, {12.64f, -1.05f, 0}, &LaptopScene2::Screw2},
-    {{3.3f, -0.5f}, {2.54f, 4.74f, -2.12f, -0.4f}, {12.64f, -0.64f, 0}, &LaptopScene2::Screw3},
-    {{-3.46f, -0.5f}, {-4.21f, -2.08f, -2.25f, -0.56f}, {-12.91f, -1.05f, 0}, &LaptopScene2::Screw4},
+    {{-3.24f, 3.12f}, {-12.87f, 2.64f, 0}, &LaptopScene2::Screw1},
+    {{3.1f, 3.12f}, {12.64f, -1.05f, 0}, &LaptopScene2::Screw2},
+    {{3.3f, -0.5f}, {12.64f, -0.64f, 0}, &LaptopScene2::Screw3},
+    {{-3.46f, -0.5f}, {-12.91f, -1.05f, 0}, &LaptopScene2::Screw4},
+};
+constexpr Rect kScrewAreas[4] = {
+    {-4.49f, -1.73f, 0.94f, 3.43f},
+    {2.12f, 4.32f, 1.13f, 3.17f},
+    {2.54f, 4.74f, -2.12f, -0.4f},
+    {-4.21f, -2.08f, -2.25f, -0.56f},
 };
 constexpr Vec2 kScrewdriverArrow{-4.95f, -0.08f};
 constexpr Vec2 kPliersArrow{5.21f, 0.4f};
 constexpr Vec2 kBrokenPartArrow{0.07f, 1.16f};
-constexpr Area kBrokenPart{-2.97f, 2.5f, -0.96f, 1.76f};
+constexpr Rect kBrokenPart[] = {{-2.97f, 2.5f, -0.96f, 1.76f}};
+
+// The screwdriver's arrow on a press points at the current screw (pressed()).
+const ToolRow kTools[] = {
+    {.tool = ToolMatch::name("ScrerwDriver"),
+     .releaseArrow = ArrowStep::at(kScrewdriverArrow),
+     .targets = kScrewAreas},
+    {.tool = ToolMatch::name("Plyer1"),
+     .pressArrow = ArrowStep::at(kBrokenPartArrow),
+     .releaseArrow = ArrowStep::at(kPliersArrow),
+     .targets = kBrokenPart},
+};
 
 LaptopScene2& controller() {
-  return StageController::on<LaptopScene2>("LaptopScene2");
+  return StageController::current<LaptopScene2>();
 }
 
 }  // namespace
@@ -61,12 +74,7 @@ Sequence LaptopScene2::ScerwBtnShow() {
 }
 
 void LaptopScene2::scew_DriverButton() {
-  ScrewButton->setActive(false);
-  sounds().PlayEffect(sounds().buttonClick);
-  tweens()
-      .move(named("ScrerwDriver"), {-5.19f, -1.12f, 0}, 1)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .onComplete([this] { screwdriverReady(); });
+  bringTool<LaptopScene2Drag>(*ScrewButton, named("ScrerwDriver"), {-5.19f, -1.12f, 0}, kScrewdriverArrow);
 }
 
 void LaptopScene2::screwdriverReady() {
@@ -100,35 +108,26 @@ void LaptopScene2::ScrewDriverFinalback() {
     ScewDriverBackMove();
     return;
   }
-  tweens()
-      .move(named("ScrerwDriver"), {-5.27f, -1.29f, 0}, 1)
-      .ease(Ease::InElastic, 0.5f, 0.5f)
-      .onComplete([this] {
-        *kScrews[ScrewCounter - 1].flag = true;
-        screwdriverReady();
-      });
+  flyOut(named("ScrerwDriver"), {-5.27f, -1.29f, 0}).onComplete([this] {
+    *kScrews[ScrewCounter - 1].flag = true;
+    screwdriverReady();
+  });
 }
 
 void LaptopScene2::ScewDriverBackMove() {
-  tweens()
-      .move(named("ScrerwDriver"), {-13.34f, -1.07f, 0}, 1)
-      .ease(Ease::InElastic, 0.5f, 0.5f)
-      .onComplete([] {
-        tweens()
-            .move(named("Plyer1"), {5.08f, -1.39f, 0}, 1)
-            .ease(Ease::OutElastic, 0.5f, 0.5f)
-            .onComplete([] {
-              downArrow(kPliersArrow.x, kPliersArrow.y);
-              named("Plyer1").add<LaptopScene2Drag>();
-            });
-      });
+  flyOut(named("ScrerwDriver"), {-13.34f, -1.07f, 0}).onComplete([] {
+    flyIn(named("Plyer1"), {5.08f, -1.39f, 0}).onComplete([] {
+      downArrow(kPliersArrow.x, kPliersArrow.y);
+      named("Plyer1").add<LaptopScene2Drag>();
+    });
+  });
 }
 
 void LaptopScene2::PlyerPick() {
   tweens().jump(named("Plyer1"), {0.3f, 2.69f, 0}, 1.5f, 1, 0.5f).onComplete([this] {
     SceneObject& pliers = named("Plyer1");
     named("BrokenScreen").setParent(&pliers);
-    tweens().move(pliers, {16.78f, 2.69f, 0}, 1).ease(Ease::InElastic, 0.5f, 0.5f).onComplete([this] {
+    flyOut(pliers, {16.78f, 2.69f, 0}).onComplete([this] {
       taskCelebration();
       named("Hand1Anim").setLocalPosition({0.24f, -2.05f, 0});
       named("keyboard").add<KeyBoardBtn>();
@@ -154,43 +153,32 @@ void LaptopScene2::KeyBoardOpen() {
 
 // ---- the screwdriver and the pliers ----
 
-void LaptopScene2Drag::pressed() {
-  if (tool() == "ScrerwDriver") {
-    Vec2 a = kScrews[LaptopScene2::ScrewCounter - 1].arrow;
-    LaptopScene2::downArrow(a.x, a.y);
-    setSortingOrder(50);
-  } else if (tool() == "Plyer1") {
-    LaptopScene2::downArrow(kBrokenPartArrow.x, kBrokenPartArrow.y);
-    setSortingOrder(50);
-  }
+std::span<const ToolRow> LaptopScene2Drag::tools() const {
+  return kTools;
 }
 
-void LaptopScene2Drag::dragged() {
-  Vec3 p = object().position();
-  if (tool() == "ScrerwDriver") {
-    for (const ScrewPlace& screw : kScrews) {
-      if (!screw.area.holds(p) || !*screw.flag) continue;
-      LaptopScene2::hideArrow();
-      finish();
-      setColor(object(), {1, 1, 1, 0});
-      controller().Screw1Set();
-      *screw.flag = false;
-      return;
-    }
-  } else if (tool() == "Plyer1") {
-    if (!kBrokenPart.holds(p)) return;
+void LaptopScene2Drag::pressed(const ToolRow&) {
+  if (tool() != "ScrerwDriver") return;
+  Vec2 a = kScrews[LaptopScene2::ScrewCounter - 1].arrow;
+  LaptopScene2::downArrow(a.x, a.y);
+}
+
+void LaptopScene2Drag::reached(const ToolRow&, size_t target) {
+  LaptopScene2& stage = controller();
+  if (tool() == "Plyer1") {
     LaptopScene2::hideArrow();
     finish();
-    controller().PlyerPick();
+    stage.PlyerPick();
+    return;
   }
-}
-
-void LaptopScene2Drag::released() {
-  if (tool() == "ScrerwDriver")
-    LaptopScene2::downArrow(kScrewdriverArrow.x, kScrewdriverArrow.y);
-  else if (tool() == "Plyer1")
-    LaptopScene2::downArrow(kPliersArrow.x, kPliersArrow.y);
-  restore();
+  // Only the current screw's flag is set: the other areas do not take the screwdriver.
+  ClassValue<bool>& flag = *kScrews[target].flag;
+  if (!flag) return;
+  LaptopScene2::hideArrow();
+  finish();
+  setColor(object(), {1, 1, 1, 0});
+  stage.Screw1Set();
+  flag = false;
 }
 
 // ---- turning a screw ----
@@ -228,9 +216,7 @@ void DragRotation::onDrag() {
     } else {
       setColor(*object().children()[0], {1, 1, 1, 0});
       object().setLocalEulerAngles({0, 0, 0});
-      if (auto* circle = object().get<CircleCollider2D>()) object().removeComponent(*circle);
-      object().removeComponent(*this);
-      controller().ScrewDriverFinalback();
+      finishTouch(*this, &LaptopScene2::ScrewDriverFinalback);
     }
     flag1 = 0;
     flag2 = 0;
@@ -250,24 +236,18 @@ void DragRotation::onPointerUp() {
 void KeyBoardBtn::onTap() {
   if (object().name() != "keyboard") return;
   named("Hand1Anim").setLocalPosition({-17.90555f, -2.05f, 0});
-  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
-  object().removeComponent(*this);
-  controller().KeyBoardOpen();
+  finishTouch(*this, &LaptopScene2::KeyBoardOpen);
 }
 
 void registerLaptopScene2Types(TypeRegistry& registry) {
   registry.add<LaptopScene2>("LaptopScene2")
+      .base<StageController>()
+      .required("NextBtn")
       .field("ScrewButton", &LaptopScene2::ScrewButton)
+      .required()
       .field("ScrewPos", &LaptopScene2::ScrewPos)
-      .field("NextBtn", &LaptopScene2::NextBtn)
-      .op("scew_DriverButton", &LaptopScene2::scew_DriverButton)
-      .op("NextScene", &LaptopScene2::NextScene)
-      .op("HomeBtn", &LaptopScene2::HomeBtn)
-      .op("ReplayBtn", &LaptopScene2::ReplayBtn);
-  registry.add<LaptopScene2Drag>("LaptopScene2Drag")
-      .field("offset", &LaptopScene2Drag::offset)
-      .field("Sort", &LaptopScene2Drag::Sort)
-      .field("Pos", &LaptopScene2Drag::Pos);
+      .op("scew_DriverButton", &LaptopScene2::scew_DriverButton);
+  registry.add<LaptopScene2Drag>("LaptopScene2Drag").base<ToolDrag>();
   registry.add<DragRotation>("DragRotation")
       .field("baseAngle", &DragRotation::baseAngle)
       .field("flag1", &DragRotation::flag1)

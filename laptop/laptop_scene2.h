@@ -44,9 +44,9 @@ class LaptopScene2 : public StageController {
 
 class LaptopScene2Drag : public ToolDrag {
  protected:
-  void pressed() override;
-  void dragged() override;
-  void released() override;
+  std::span<const ToolRow> tools() const override;
+  void pressed(const ToolRow&) override;
+  void reached(const ToolRow&, size_t target) override;
 };
 
 // Turns its object with the finger around the object's centre; every second drag frame

@@ -1,7 +1,6 @@
 #include "shell/exit_popup.h"
 
 #include "audio/sound_manager.h"
-#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
@@ -25,13 +24,18 @@ void ExitPopUp::onUpdate() {
   showMenuButtons(false);
 }
 
+void ExitPopUp::click() {
+  // On the sound manager's effect channel, so it follows the effects switch.
+  SoundManager::instance->PlayEffect(buttonClickSound);
+}
+
 void ExitPopUp::YesButton() {
-  buttonAudioSource->playOneShot(buttonClickSound);
+  click();
   Engine::current().quit();
 }
 
 void ExitPopUp::NoButton() {
-  buttonAudioSource->playOneShot(buttonClickSound);
+  click();
   MainMenu::ExitIsOk = true;
   ExitPopBg->setActive(false);
   blackTexture->setActive(false);
@@ -46,23 +50,19 @@ void ExitPopUp::showMenuButtons(bool on) {
 void registerExitPopUpTypes(TypeRegistry& r) {
   r.add<ExitPopUp>("ExitPopUp")
       .field("ExitPopBg", &ExitPopUp::ExitPopBg)
+      .required()
       .field("playOfMainPage", &ExitPopUp::playOfMainPage)
       .field("rateOfMainPage", &ExitPopUp::rateOfMainPage)
       .field("blackTexture", &ExitPopUp::blackTexture)
+      .required()
       .field("PrivacyOfMainPage", &ExitPopUp::PrivacyOfMainPage)
       .field("PrivacyPanel", &ExitPopUp::PrivacyPanel)
       .field("SettingPanal", &ExitPopUp::SettingPanal)
       .field("maskingImage", &ExitPopUp::maskingImage)
-      .field("buttonAudioSource", &ExitPopUp::buttonAudioSource)
+      .required()
       .field("buttonClickSound", &ExitPopUp::buttonClickSound)
       .op("YesButton", &ExitPopUp::YesButton)
-      .op("NoButton", &ExitPopUp::NoButton)
-      .validate([](ExitPopUp& e) {
-        if (!e.ExitPopBg || !e.blackTexture || !e.maskingImage || !e.buttonAudioSource)
-          throw FieldError(
-              "ExitPopUp needs ExitPopBg, blackTexture, maskingImage and buttonAudioSource (object "
-              "references)");
-      });
+      .op("NoButton", &ExitPopUp::NoButton);
 }
 
 }  // namespace gc

@@ -6,8 +6,11 @@
 // hides the menu buttons it was given. Holding the key therefore opens it once. Yes quits
 // the game; No closes the prompt and brings the menu buttons back.
 //
+// Its click (`buttonClickSound`) plays on the sound manager's effect channel, so the
+// effects switch silences it like every other effect.
+//
 // Scene data: the prompt (`ExitPopBg`), the backdrop (`blackTexture`), the settings
-// panel's `maskingImage`, the source and clip of the prompt's own click, and optionally
+// panel's `maskingImage`, the clip of the prompt's click, and optionally
 // the menu's Play, Rate and privacy buttons. `PrivacyPanel` and `SettingPanal` are kept
 // for the scene data's sake and not used.
 #pragma once
@@ -17,7 +20,6 @@
 namespace gc {
 
 class SceneObject;
-class AudioSource;
 struct AudioClip;
 class TypeRegistry;
 
@@ -31,7 +33,6 @@ class ExitPopUp : public Behaviour {
   SceneObject* PrivacyPanel = nullptr;
   SceneObject* SettingPanal = nullptr;
   SceneObject* maskingImage = nullptr;
-  AudioSource* buttonAudioSource = nullptr;
   const AudioClip* buttonClickSound = nullptr;
 
   void onStart() override;
@@ -40,6 +41,7 @@ class ExitPopUp : public Behaviour {
   void NoButton();
 
  private:
+  void click();
   void showMenuButtons(bool on);
 };
 

@@ -70,35 +70,27 @@ void LoadingScene::onUpdate() {
 }
 
 void LoadingScene::NextScene() {
-  SoundManager::instance->PlayEffect(SoundManager::instance->ClickSound);
+  sounds().PlayEffect(sounds().ClickSound);
   gameLog(SceneName.value);
   // Leaving now: the bar must not also reach its end (and its advertisement) meanwhile.
   isFilling = false;
   Engine::current().loadScene(SceneName);
 }
 
-namespace {
-
-void require(SceneObject* o, const char* field) {
-  if (!o) throw FieldError(std::string("LoadingScene needs ") + field + " (an object reference)");
-}
-
-}  // namespace
-
 void registerLoadingSceneTypes(TypeRegistry& r) {
   r.add<LoadingScene>("LoadingScene")
       .field("fillingBar", &LoadingScene::fillingBar)
+      .required()
       .field("fillingBarBg", &LoadingScene::fillingBarBg)
       .field("loadingAd", &LoadingScene::loadingAd)
+      .required()
       .field("loading", &LoadingScene::loading)
+      .required()
       .field("nextNutton", &LoadingScene::nextNutton)
+      .required()
       .field("isFilling", &LoadingScene::isFilling)
       .op("NextScene", &LoadingScene::NextScene)
       .validate([](LoadingScene& s) {
-        require(s.fillingBar, "fillingBar");
-        require(s.loadingAd, "loadingAd");
-        require(s.loading, "loading");
-        require(s.nextNutton, "nextNutton");
         auto* sprite = s.fillingBar->get<SpriteRenderer>();
         if (!sprite || sprite->drawMode != DrawMode::Tiled)
           throw FieldError("LoadingScene: fillingBar \"" + s.fillingBar->name() +

@@ -16,7 +16,7 @@ namespace gc {
 namespace {
 
 void click() {
-  SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
 }
 
 // The banner when the service is up, else bring it up (which shows the banner).
@@ -32,7 +32,7 @@ void bannerOrInitialise() {
 void MainMenu::onStart() {
   input().multiTouchEnabled = false;
   PrivacyBox->setActive(false);
-  SoundManager::instance->PlayLoop(SoundManager::instance->BGSound);
+  sounds().PlayLoop(sounds().BGSound);
   if (!settings().has("ConsentSet")) settings().setInt("ConsentSet", 1);
   if (settings().getInt("Privacy") != 0) {
     PrivacyBox->setActive(false);
@@ -45,7 +45,7 @@ void MainMenu::onStart() {
 }
 
 void MainMenu::PlayBtn() {
-  SoundManager::instance->PlayEffect(SoundManager::instance->ClickSound);
+  sounds().PlayEffect(sounds().ClickSound);
   Engine::current().loadScene("SelectionScene");
 }
 
@@ -107,27 +107,23 @@ void ConcentAndPolicy::PrivacyOkay() {
 void registerMainMenuTypes(TypeRegistry& r) {
   r.add<MainMenu>("MainMenu")
       .field("PrivacyBox", &MainMenu::PrivacyBox)
+      .required()
       .op("PlayBtn", &MainMenu::PlayBtn)
       .op("RateBtn", &MainMenu::RateBtn)
       .op("VisitSite", &MainMenu::VisitSite)
       .op("PrivacyBtn", &MainMenu::PrivacyBtn)
       .op("OKBtn", &MainMenu::OKBtn)
       .op("HomeBtn", &MainMenu::HomeBtn)
-      .op("replayBtn", &MainMenu::replayBtn)
-      .validate([](MainMenu& m) {
-        if (!m.PrivacyBox) throw FieldError("MainMenu needs PrivacyBox (an object reference)");
-      });
+      .op("replayBtn", &MainMenu::replayBtn);
   r.add<ConcentAndPolicy>("ConcentAndPolicy")
       .field("consentPanel", &ConcentAndPolicy::consentPanel)
+      .required()
       .field("privacyPanel", &ConcentAndPolicy::privacyPanel)
+      .required()
       .op("Accept", &ConcentAndPolicy::Accept)
       .op("Decline", &ConcentAndPolicy::Decline)
       .op("ShowPrivacy", &ConcentAndPolicy::ShowPrivacy)
-      .op("PrivacyOkay", &ConcentAndPolicy::PrivacyOkay)
-      .validate([](ConcentAndPolicy& c) {
-        if (!c.consentPanel || !c.privacyPanel)
-          throw FieldError("ConcentAndPolicy needs consentPanel and privacyPanel (object references)");
-      });
+      .op("PrivacyOkay", &ConcentAndPolicy::PrivacyOkay);
 }
 
 }  // namespace gc

@@ -12,7 +12,7 @@ namespace gc {
 namespace {
 
 void click() {
-  SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);
+  sounds().PlayEffect(sounds().buttonClick);
 }
 
 }  // namespace

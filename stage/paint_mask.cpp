@@ -101,6 +101,8 @@ void PaintMask::makeCanvas() {
     texHeight_ = sprite->height;
     clearPixels_.resize(size_t(texWidth_) * texHeight_ * 4);
     sprite->texture->getPixels(sprite->x, sprite->y, texWidth_, texHeight_, clearPixels_.data());
+    // The canvas changes alpha alone, so it keeps straight colours.
+    if (sprite->texture->premultiplied()) unpremultiplyAlpha(clearPixels_.data(), clearPixels_.size() / 4);
   } else {
     if (overrideResolution) {
       auto checked = [this](int v, const char* field) {
@@ -133,6 +135,7 @@ void PaintMask::makeCanvas() {
   if (usingClearingImage_) {
     canvasSprite_ = Sprite::ofTexture(texture_, sprite->name, sprite->pixelsPerUnit, sprite->pivot);
     canvasSprite_.path = sprite->path;
+    canvasSprite_.worldSize = sprite->size();
   } else {
     // Stretched over the canvas quad when there is one, else over the camera's view.
     float worldHeight = 2 * camera().halfHeight();

@@ -16,6 +16,7 @@
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
 #include "stage/camera_controls.h"
+#include "stage/tool_drag.h"
 
 namespace gc {
 
@@ -44,10 +45,6 @@ const AudioClip* drawClip(const std::vector<const AudioClip*>& clips, const char
 
 }  // namespace
 
-SoundManager& sounds() {
-  return *SoundManager::instance.value.operator->();
-}
-
 SceneObject& named(std::string_view name) {
   SceneObject* o = Engine::current().find(name);
   if (!o) missingObject(name);
@@ -74,6 +71,12 @@ void StageController::missingController(SceneObject& o, const std::type_info& ty
   const TypeInfo* info = types().find(std::type_index(type));
   throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() + "\": object \"" + o.path() +
                        "\" has no " + (info ? info->name : std::string(type.name())));
+}
+
+const std::string& StageController::registeredName(const std::type_info& type) {
+  const TypeInfo* info = types().find(std::type_index(type));
+  assert(info && "a stage controller is registered under its object's name");
+  return info->name;
 }
 
 void StageController::onStart() {
@@ -155,7 +158,22 @@ void LeftArrowEffect::onStart() {
 
 namespace gc {
 
+void PlaceholderStage::stageStart() {}
+
 void registerStageTypes(TypeRegistry& registry) {
+  registry.add<StageController>("StageController")
+      .field("NextBtn", &StageController::NextBtn)
+      .op("NextScene", &StageController::NextScene)
+      .op("HomeBtn", &StageController::HomeBtn)
+      .op("HomeBtnPress", &StageController::HomeBtnPress)
+      .op("ReplayBtn", &StageController::ReplayBtn)
+      .op("ReplayBtnPress", &StageController::ReplayBtnPress)
+      .op("RateBtnPress", &StageController::RateBtnPress);
+  registry.add<PlaceholderStage>("PlaceholderStage").base<StageController>();
+  registry.add<ToolDrag>("ToolDrag")
+      .field("offset", &ToolDrag::offset)
+      .field("Sort", &ToolDrag::Sort)
+      .field("Pos", &ToolDrag::Pos);
   registry.add<DownArrowEffect>("DownArrowEffect");
   registry.add<LeftArrowEffect>("LeftArrowEffect");
   registerCameraControlTypes(registry);

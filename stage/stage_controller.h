@@ -8,7 +8,7 @@
 //   };
 //   LaptopScene2::downArrow(-4.95f, -0.08f);          // point the hint arrow
 //   taskCelebration();  finalCelebration();           // a burst and a chime (and a fanfare)
-//   StageController::on<LaptopScene2>("LaptopScene2").Screw1Set();  // from a tool
+//   StageController::current<LaptopScene2>().Screw1Set();  // from a tool
 //
 // When the controller starts it hides the banner, turns multi-touch off and hides its
 // Next button, then runs stageStart(). The exit operations (NextScene, HomeBtn,
@@ -30,11 +30,6 @@
 #include "platform/core/types.h"
 
 namespace gc {
-
-class SoundManager;
-
-// The game's sound manager (the program creates it before the first scene).
-SoundManager& sounds();
 
 // The active object of that name; a missing one is a scene-data error (SceneDataError).
 SceneObject& named(std::string_view name);
@@ -62,9 +57,15 @@ class StageController : public Behaviour {
     if (!controller) missingController(o, typeid(T));
     return *controller;
   }
+  // The stage's controller: the T on the object named as T is registered ("LaptopScene2").
+  template <class T>
+  static T& current() {
+    return on<T>(registeredName(typeid(T)));
+  }
 
-  // Exits, bound to the end-of-stage buttons.
-  void NextScene(const std::string& NextSceneName);
+  // Exits, bound to the end-of-stage buttons. A stage whose Next does more first
+  // overrides NextScene, so the inherited binding reaches its own.
+  virtual void NextScene(const std::string& NextSceneName);
   void HomeBtn();
   void HomeBtnPress() { HomeBtn(); }
   void ReplayBtn();
@@ -88,6 +89,14 @@ class StageController : public Behaviour {
 
  private:
   [[noreturn]] static void missingController(SceneObject& o, const std::type_info& type);
+  static const std::string& registeredName(const std::type_info& type);
+};
+
+// A stage still to be written: the frame's start and exits, nothing else (its scene
+// binds a Home button to HomeBtn).
+class PlaceholderStage : public StageController {
+ protected:
+  void stageStart() override;
 };
 
 // The hint arrow's bob: down by 0.2 and back, 0.5 s each way, from where the arrow is
@@ -104,7 +113,9 @@ class LeftArrowEffect : public Behaviour {
   void onStart() override;
 };
 
-// Registers the frame's own behaviours (the arrow effects, the camera controls).
+// Registers the frame's own types: the bases StageController and ToolDrag (for stages to
+// take their fields and operations from), the placeholder stage, the arrow effects and
+// the camera controls.
 void registerStageTypes(TypeRegistry& registry);
 
 }  // namespace gc

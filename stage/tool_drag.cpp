@@ -1,52 +1,117 @@
 #include "stage/tool_drag.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cctype>
 
 #include "platform/input/input.h"
-#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
+#include "stage/stage_controller.h"
 
 namespace gc {
+
+namespace {
+
+// A tool no row names: moved, nothing else.
+const ToolRow kUnlisted{.pickUpOrder = std::nullopt, .restoreOrder = false};
+
+// "Tool12" after "Tool": 12; -1 when the rest is not a number.
+int numberAfter(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || !name.starts_with(prefix)) return -1;
+  int n = 0;
+  for (char c : name.substr(prefix.size())) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) || n > 99999) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
 
 Vec3 DragEvents::pointerWorld() const {
   Vec2 p = input().pointerPosition();
   return camera().screenToWorld({p.x, p.y, screenPoint.z});
 }
 
+bool ToolMatch::matches(const SceneObject& o) const {
+  switch (by) {
+    case By::Nothing:
+      return false;
+    case By::Name:
+      return o.name() == text;
+    case By::Numbered:
+      return numberAfter(o.name(), text) >= 0;
+    case By::Tag:
+      return o.tag == text;
+  }
+  return false;
+}
+
+void ArrowStep::apply() const {
+  if (what == Do::Hide) StageController::hideArrow();
+  if (what == Do::Point) StageController::downArrow(point.x, point.y);
+}
+
 void ToolDrag::onStart() {
   if (SpriteRenderer* s = sprite()) Sort = s->sortingOrder;
   Pos = object().localPosition();
+  Position = object().position();
+}
+
+const ToolRow* ToolDrag::row() const {
+  for (const ToolRow& r : tools())
+    if (r.tool.matches(object())) return &r;
+  return onlyListedTools ? nullptr : &kUnlisted;
 }
 
 void ToolDrag::onPointerDown() {
+  held_ = row();
+  if (!held_) return;
   offset = object().position() - pointerWorld();
-  pressed();
+  held_->pressArrow.apply();
+  if (held_->pickUpOrder) setSortingOrder(*held_->pickUpOrder);
+  if (held_->loop) sounds().PlayLoop1(sounds().*held_->loop);
+  pressed(*held_);
   ActionDownEvent.raise();
 }
 
 void ToolDrag::onDrag() {
+  if (!held_) return;
+  beforeMove(*held_);
   Vec3 p = pointerWorld() + offset;
-  for (const Bounds& b : bounds()) {
-    if (b.tool && tool() != b.tool) continue;
-    p.x = std::clamp(p.x, b.minX, b.maxX);
-    p.y = std::clamp(p.y, b.minY, b.maxY);
-    break;
-  }
+  if (held_->clamp) p = held_->clamp->clamp(p);
   object().setPosition({p.x, p.y, 0});
-  dragged();
+  Vec3 at = object().position();
+  for (size_t i = 0; i < held_->targets.size() && !removed(); ++i)
+    if (held_->targets[i].contains(at)) reached(*held_, i);
+  if (!removed()) moved(*held_);
   ActionMoveEvent.raise();
 }
 
 void ToolDrag::onPointerUp() {
   input().cursorVisible = true;
-  released();
+  if (!held_) return;
+  const ToolRow& r = *held_;
+  held_ = nullptr;
+  if (r.loop) sounds().StopLoop1();
+  r.releaseArrow.apply();
+  released(r);
+  if (r.restoreOrder) setSortingOrder(Sort);
+  if (returnTo == Return::World)
+    object().setPosition(Position);
+  else
+    object().setLocalPosition(Pos);
   ActionUpEvent.raise();
 }
 
 const std::string& ToolDrag::tool() const {
   return object().name();
+}
+
+int ToolDrag::toolNumber() const {
+  for (const ToolRow& r : tools())
+    if (r.tool.by == ToolMatch::By::Numbered && r.tool.matches(object()))
+      return numberAfter(object().name(), r.tool.text);
+  return 0;
 }
 
 SpriteRenderer* ToolDrag::sprite() const {
@@ -57,14 +122,8 @@ void ToolDrag::setSortingOrder(int order) {
   if (SpriteRenderer* s = sprite()) s->sortingOrder = order;
 }
 
-void ToolDrag::restore() {
-  setSortingOrder(Sort);
-  object().setLocalPosition(Pos);
-}
-
 void ToolDrag::finish() {
-  if (auto* box = object().get<BoxCollider2D>()) object().removeComponent(*box);
-  object().removeComponent(*this);
+  removeTouch(*this);
 }
 
 }  // namespace gc

@@ -1,5 +1,6 @@
 // Backend: what the run loop needs of the machine it runs on, one implementation per
-// platform (headless/ now; a desktop window and the browser join behind the same calls).
+// platform: headless/ (no window, for tests and the demo), sdl/ (the desktop window, or
+// SDL's offscreen driver for screenshots) and web/ (the page's canvas in the browser).
 //
 //   std::unique_ptr<Backend> b = std::make_unique<HeadlessBackend>();
 //   if (!b->createSurface(engine, {1920, 1080}, error)) ...

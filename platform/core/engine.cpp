@@ -35,7 +35,9 @@ Engine& Engine::current() {
   assert(g_current && "no engine");
   return *g_current;
 }
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() {
+  return g_current != nullptr;
+}
 
 void Engine::missingService(const char* name) {
   std::fprintf(stderr, "internal error: service %s was not set up\n", name);
@@ -48,7 +50,9 @@ const std::string& Engine::activeSceneName() const {
 
 // ---- object index ----
 
-void Engine::indexObject(SceneObject& o) { byName_.emplace(o.name(), &o); }
+void Engine::indexObject(SceneObject& o) {
+  byName_.emplace(o.name(), &o);
+}
 
 void Engine::unindexObject(SceneObject& o) {
   auto [a, b] = byName_.equal_range(o.name());
@@ -282,9 +286,28 @@ void Engine::performLoad() {
 
 // ---- the frame ----
 
+const char* pauseReasonName(PauseReason reason) {
+  switch (reason) {
+    case PauseReason::Advertisement:
+      return "advertisement";
+    case PauseReason::Away:
+      return "away";
+    case PauseReason::Modal:
+      return "modal";
+  }
+  return "?";
+}
+
+void Engine::setPaused(PauseReason reason, bool on) {
+  if (on)
+    pauseReasons_ |= bit(reason);
+  else
+    pauseReasons_ &= ~bit(reason);
+}
+
 void Engine::step(float dt) {
   frameDuration_ = dt;
-  if (paused_) {
+  if (paused()) {
     time.deltaTime = 0;
     time.unscaledDeltaTime = 0;
     for (auto& s : services_) s->onPhase(Phase::Input);

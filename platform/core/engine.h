@@ -12,8 +12,8 @@
 //   8. Phase::Contacts   trigger contacts are reported
 //   9. removals asked for during the frame take effect
 //  10. Phase::Draw       the frame is drawn
-// While the engine is paused a frame runs only Phase::Input and Phase::Draw, and no
-// time passes.
+// While the engine is paused (for any reason) a frame runs only Phase::Input and
+// Phase::Draw, and no time passes.
 //
 // Services (tweens, input, physics, audio, settings ...) derive from Service, are added
 // once at start-up and are reached through Engine::current().service<T>(), usually via
@@ -38,6 +38,16 @@
 namespace gc {
 
 enum class Phase { Input, Route, Sequences, Tweens, Contacts, Draw };
+
+// Why the engine is paused. Each reason is set and lifted on its own: the game goes on
+// only when none is left.
+enum class PauseReason {
+  Advertisement,  // a full-screen advertisement is up
+  Away,           // the window or page cannot be seen (background, minimised, portrait)
+  Modal,          // a card that alone takes the pointer is up (see Input::beginModal)
+};
+// "advertisement", "away", "modal": for the dump.
+const char* pauseReasonName(PauseReason reason);
 
 class Service {
  public:
@@ -118,11 +128,14 @@ class Engine {
   // Flags asked for by the game or the platform.
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  // Paused (under a full-screen advertisement, a minimised window), frames only take in
-  // input and draw: nothing loads, starts, is routed, updates or moves, and neither game
-  // time nor unscaled time advances. It takes effect from the next frame.
-  void setPaused(bool on) { paused_ = on; }
-  bool paused() const { return paused_; }
+  // Paused (under a full-screen advertisement, a minimised window ...), frames only take
+  // in input and draw: nothing loads, starts, is routed, updates or moves, and neither
+  // game time nor unscaled time advances. It takes effect from the next frame.
+  void setPaused(PauseReason reason, bool on);
+  bool paused() const { return pauseReasons_ != 0; }
+  bool pausedFor(PauseReason reason) const { return pauseReasons_ & bit(reason); }
+  // Paused for this reason and no other.
+  bool pausedOnlyFor(PauseReason reason) const { return pauseReasons_ == bit(reason); }
   // The real length of the frame being run, paused or not, for services that count real
   // time while the game is paused.
   float frameDuration() const { return frameDuration_; }
@@ -132,12 +145,13 @@ class Engine {
   friend class Scene;
   friend class Component;
   [[noreturn]] static void missingService(const char* name);
+  static unsigned bit(PauseReason r) { return 1u << unsigned(r); }
   void attachScene(Scene& scene);
   void detachScene(Scene& scene);
   void indexObject(SceneObject& o);
   void unindexObject(SceneObject& o);
   void componentAdded(Component& c);
-  void adopt(SceneObject& o);  // registers a new subtree's components
+  void adopt(SceneObject& o);       // registers a new subtree's components
   void activate(SceneObject& o);    // object became active in the hierarchy
   void deactivate(SceneObject& o);  // object stopped being active in the hierarchy
   void enableComponent(Component& c);
@@ -167,7 +181,7 @@ class Engine {
   SceneFactory factory_;
   std::string pendingLoad_;
   bool quitRequested_ = false;
-  bool paused_ = false;
+  unsigned pauseReasons_ = 0;  // a bit per PauseReason
   float frameDuration_ = 0;
   Engine* previous_ = nullptr;
 };

@@ -2,12 +2,18 @@
 // fields and bind buttons to their operations, and how the dump reads them back.
 // Every type is registered in one explicit list at start-up (no static initialisers):
 //
-//   void registerStageTypes(TypeRegistry& r) {
-//     r.add<LaptopScene2>("LaptopScene2", TypeKind::Behaviour)
-//         .field("NextBtn", &LaptopScene2::NextBtn)      // an object reference
-//         .field("Speed", &LaptopScene2::Speed)
-//         .op("NextScene", &LaptopScene2::NextScene);    // bindable: void(const std::string&)
+//   void registerLaptopScene2Types(TypeRegistry& r) {
+//     r.add<LaptopScene2>("LaptopScene2")
+//         .base<StageController>()                          // NextBtn, NextScene, HomeBtn ...
+//         .field("ScrewButton", &LaptopScene2::ScrewButton).required()  // an object reference
+//         .field("ScrewPos", &LaptopScene2::ScrewPos)
+//         .op("scew_DriverButton", &LaptopScene2::scew_DriverButton);  // bindable: void()
 //   }
+//
+// A type registered with a base (registered before it) gets the base's fields and
+// operations, and is one of the base's kind: a button bound to "StageController.HomeBtn"
+// on an object with a LaptopScene2 calls it. A required field that a scene file leaves
+// out, or sets to null, fails the load with the file, the object and the field.
 //
 // Field values are read and written by FieldCodec<T>. The core knows numbers, texts,
 // vectors, colours, object references and lists of them; other modules specialise it
@@ -60,6 +66,7 @@ struct FieldInfo {
   std::string name;
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
   std::function<nlohmann::json(const Component&)> write;
+  bool required = false;  // a scene file must set it (to something, for a reference)
 };
 
 struct OperationInfo {
@@ -71,6 +78,7 @@ struct OperationInfo {
 struct TypeInfo {
   std::string name;
   TypeKind kind = TypeKind::Behaviour;
+  const TypeInfo* base = nullptr;  // whose fields and operations it shares
   std::type_index cppType = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   // Checks a component after its fields were read (optional); throws FieldError.
@@ -80,12 +88,36 @@ struct TypeInfo {
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
+  // This type or one derived from it.
+  bool isA(const TypeInfo& other) const;
 };
+
+class TypeRegistry;
 
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  TypeBuilder(TypeInfo& info, const TypeRegistry& registry) : info_(info), registry_(registry) {}
+
+  // Takes over the fields and operations of B, registered before: they read and call the
+  // base part of T. Call it first, so the base's fields come first.
+  template <class B>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder& base();
+
+  // The field registered last (or the one of that name, an inherited one) is required.
+  TypeBuilder& required() {
+    if (info_.fields.empty()) throw std::logic_error(info_.name + ": required() before any field");
+    info_.fields.back().required = true;
+    return *this;
+  }
+  TypeBuilder& required(std::string_view fieldName) {
+    for (auto& f : info_.fields)
+      if (f.name == fieldName) {
+        f.required = true;
+        return *this;
+      }
+    throw std::logic_error(info_.name + ": required(\"" + std::string(fieldName) + "\") names no field");
+  }
 
   // The member may be declared in a base class of T (a stage controller's NextBtn).
   template <class V, class Owner>
@@ -136,6 +168,7 @@ class TypeBuilder {
 
  private:
   TypeInfo& info_;
+  const TypeRegistry& registry_;
 };
 
 class TypeRegistry {
@@ -151,7 +184,7 @@ class TypeRegistry {
     byCpp_[typeid(T)] = &ref;
     byName_[std::move(name)] = &ref;
     all_.push_back(std::move(info));
-    return TypeBuilder<T>(ref);
+    return TypeBuilder<T>(ref, *this);
   }
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index t) const;
@@ -162,6 +195,20 @@ class TypeRegistry {
   std::unordered_map<std::string, TypeInfo*> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byCpp_;
 };
+
+template <class T>
+template <class B>
+requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder<T>
+&TypeBuilder<T>::base() {
+  const TypeInfo* b = registry_.find(std::type_index(typeid(B)));
+  if (!b) throw std::logic_error(info_.name + ": its base is not registered yet");
+  info_.base = b;
+  // The base's readers cast the component to B, which it is.
+  info_.fields.insert(info_.fields.begin(), b->fields.begin(), b->fields.end());
+  info_.operations.insert(info_.operations.begin(), b->operations.begin(), b->operations.end());
+  if (b->validate && !info_.validate) info_.validate = b->validate;
+  return *this;
+}
 
 // The process's registry; filled once at start-up by the registration functions.
 TypeRegistry& types();

@@ -7,7 +7,7 @@ namespace gc {
 bool Binding::invoke() const {
   if (!object || object->isDestroyed() || !type || !operation) return false;
   for (auto& c : object->components())
-    if (!c->removed() && c->type() == type) {
+    if (!c->removed() && c->type() && c->type()->isA(*type)) {
       operation->call(*c, text, number);
       return true;
     }
@@ -70,7 +70,7 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
     v.object = o;
     if (!o) return;
     for (auto& c : o->components())
-      if (c->type() == v.type) return;
+      if (c->type() && c->type()->isA(*v.type)) return;
     throw FieldError("binding: object \"" + o->path() + "\" has no " + v.type->name + " component");
   });
 }

@@ -19,7 +19,8 @@ struct Binding {
   std::string text;
   int number = 0;
 
-  // Calls the operation on the first live component of that type on the object (if the
+  // Calls the operation on the first live component of that type (or one derived from it,
+  // for an operation of a base) on the object (if the
   // object and the component are still there). Returns whether it was called.
   bool invoke() const;
   // "Type.Operation(arg)" for the dump.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <filesystem>
+#include <set>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -123,6 +124,7 @@ class Builder : public LoadContext {
   void build(const json& doc) {
     for (auto& root : buildFile(doc, sceneFile_)) scene_.addRoot(std::move(root));
     resolveReferences();
+    for (auto& c : checks_) checkRequired(c);
     for (auto& c : checks_) {
       if (!c.type->validate) continue;
       try {
@@ -426,6 +428,7 @@ class Builder : public LoadContext {
       // A field set again drops the references of its earlier value.
       if (overriding)
         std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == &f.name; });
+      given_.insert({&c, &f});
       reading_ = {&c.object(), &c, &f.name, &w};
       try {
         f.read(c, *it, *this);
@@ -435,6 +438,17 @@ class Builder : public LoadContext {
         fail(fieldWhere(w, f.name), e.what());
       }
       reading_ = {};
+    }
+  }
+
+  // A required field must be given, and not as null (nor as a reference to nothing).
+  void checkRequired(const Check& c) {
+    for (auto& f : c.type->fields) {
+      if (!f.required) continue;
+      if (!given_.contains({c.component, &f}))
+        fail(fieldWhere(c.where, f.name), "missing; " + c.type->name + " needs it");
+      if (f.write(*c.component).is_null())
+        fail(fieldWhere(c.where, f.name), "is null; " + c.type->name + " needs it");
     }
   }
 
@@ -490,6 +504,7 @@ class Builder : public LoadContext {
   std::unordered_map<std::string, std::shared_ptr<const json>> prefabs_;  // read in this load
   std::vector<Pending> pending_;
   std::vector<Check> checks_;
+  std::set<std::pair<const Component*, const FieldInfo*>> given_;  // fields a file set
   Reading reading_;
   int depth_ = 0;  // of the entry being built, prefab copies included
 };

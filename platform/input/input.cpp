@@ -9,34 +9,82 @@
 namespace gc {
 
 void Input::feedPointer(Vec2 screen, bool down, bool asTouch) {
-  rawPointer_ = screen;
-  rawDown_ = down;
-  rawTouch_ = asTouch;
+  PointerEvent e{screen, down, asTouch, false};
+  bool lastDown = pendingPointer_.empty() ? raw_.down : pendingPointer_.back().down;
+  e.change = down != lastDown;
+  if (pendingPointer_.empty() && !e.change) {
+    raw_ = e;  // a move: the next frame's position
+  } else if (!pendingPointer_.empty() && (pendingPointer_.size() == kMaxPending || !e.change) &&
+             !pendingPointer_.back().change) {
+    pendingPointer_.back() = e;  // moves after a waiting change keep only the last
+  } else if (pendingPointer_.size() < kMaxPending) {
+    pendingPointer_.push_back(e);
+  } else {
+    e.change = true;  // past the limit the newest state stands for the last waiting one
+    pendingPointer_.back() = e;
+  }
 }
 
 void Input::feedKey(char key, bool down) {
   auto k = static_cast<unsigned char>(key);
-  if (k < 128) rawKeys_[k] = down;
+  if (k > kBack && k < 128) feedSwitch(k, down);
+}
+
+void Input::feedSwitch(int key, bool down) {
+  // Where a change of this key already waits, compare with the last one.
+  bool last = rawKeys_[key];
+  for (const SwitchEvent& e : pendingSwitches_)
+    if (e.key == key) last = e.down;
+  if (down == last) return;
+  if (pendingSwitches_.size() < kMaxPending)
+    pendingSwitches_.push_back({key, down});
+  else
+    pendingSwitches_.back() = {key, down};
 }
 
 bool Input::keyPressed(char key) const {
   auto k = static_cast<unsigned char>(key);
-  return k < 128 && keys_[k] && !lastKeys_[k];
+  return k > kBack && k < 128 && keys_[k] && !lastKeys_[k];
+}
+
+void Input::latchPointer() {
+  // The moves waiting before the next change, and that change: the frame of a press or
+  // a release has the position it happened at.
+  while (!pendingPointer_.empty()) {
+    raw_ = pendingPointer_.front();
+    pendingPointer_.pop_front();
+    if (raw_.change) break;
+  }
+}
+
+void Input::latchSwitches() {
+  // In order, until a key would change a second time; the rest waits.
+  bool changed[128] = {};
+  while (!pendingSwitches_.empty()) {
+    SwitchEvent e = pendingSwitches_.front();
+    if (e.down != rawKeys_[e.key]) {
+      if (changed[e.key]) break;
+      changed[e.key] = true;
+    }
+    rawKeys_[e.key] = e.down;
+    pendingSwitches_.pop_front();
+  }
 }
 
 void Input::latch() {
+  latchPointer();
+  latchSwitches();
   wasHeld_ = held_;
-  wasBack_ = back_;
+  wasBack_ = backHeld();
   lastPointer_ = pointer_;
-  pointer_ = rawPointer_;
-  held_ = rawDown_;
-  back_ = rawBack_;
+  pointer_ = raw_.at;
+  held_ = raw_.down;
   for (int i = 0; i < 128; ++i) {
     lastKeys_[i] = keys_[i];
     keys_[i] = rawKeys_[i];
   }
   touches_.clear();
-  bool touching = rawTouch_ && (held_ || wasHeld_);
+  bool touching = raw_.touch && (held_ || wasHeld_);
   if (touching) {
     Touch t;
     t.id = 0;

@@ -7,10 +7,17 @@
 //   input().touchCount(), touch(i)                      input().backPressed()
 // Screen pixels have their origin at the bottom left (as the camera's screen points).
 //
-// Feeding (backends, tests, scenarios) sets the raw device state at any time between
-// frames; the next Input phase turns it into this frame's state:
+// Feeding (backends, tests, scenarios) gives the device's events at any time between
+// frames, in the order they came; the Input phases turn them into each frame's state:
 //   input().feedPointer({x, y}, true);   // finger or mouse button down at x, y
 //   input().feedBack(true);
+// Each frame takes in at most one change of the pointer's button (with the moves before
+// it, and at the position of the change) and of each key; the events after it wait for
+// the next frames. So a press and a release given between the same two frames (a click
+// quicker than a frame) are a press in one frame and a release in the next: a tap like
+// any other. Of the moves between two changes only the last counts. Up to kMaxPending
+// events wait; past that the newest takes the place of the last waiting one (the state
+// stays true to the device; a burst of clicks loses some).
 //
 // The pointer is one pointer: a mouse, or the first touch. With touches enabled
 // (feedPointer(..., asTouch = true)) it is also reported as touch 0.
@@ -34,6 +41,8 @@
 // clears it. pointerOverUI() is tested every frame at the pointer, held or not.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -54,9 +63,10 @@ class Input : public Service {
   void feedPointer(Vec2 screen, bool down, bool asTouch = false);
   // Extra fingers beyond the pointer (ids 1, 2 ...), for pinch gestures; empty: none.
   void feedExtraTouches(std::vector<Vec2> positions) { rawExtra_ = std::move(positions); }
-  void feedBack(bool down) { rawBack_ = down; }
-  // A key by name ("u", "escape" ...), for the few keys games read.
+  void feedBack(bool down) { feedSwitch(kBack, down); }
+  // A letter key ('u' ...), for the few keys games read.
   void feedKey(char key, bool down);
+  static constexpr size_t kMaxPending = 64;
 
   // ---- this frame's state ----
   Vec2 pointerPosition() const { return pointer_; }
@@ -65,8 +75,8 @@ class Input : public Service {
   bool pointerReleased() const { return !held_ && wasHeld_; }
   int touchCount() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }
-  bool backPressed() const { return back_ && !wasBack_; }
-  bool backHeld() const { return back_; }
+  bool backPressed() const { return backHeld() && !wasBack_; }
+  bool backHeld() const { return keys_[kBack]; }
   bool keyPressed(char key) const;
 
   // With multi-touch off, only the first touch is reported.
@@ -84,17 +94,32 @@ class Input : public Service {
   void dump(nlohmann::json& root) const override;
 
  private:
+  // The back key is switch 0; letter keys are their character codes.
+  static constexpr int kBack = 0;
+  struct PointerEvent {
+    Vec2 at;
+    bool down = false, touch = false;
+    bool change = false;  // the button went down or up here
+  };
+  struct SwitchEvent {
+    int key = 0;
+    bool down = false;
+  };
+  void feedSwitch(int key, bool down);
   void latch();
+  void latchPointer();
+  void latchSwitches();
   void route();
 
-  // raw
-  Vec2 rawPointer_;
-  bool rawDown_ = false, rawTouch_ = false, rawBack_ = false;
+  // raw: the last state taken in, and the changes still waiting, oldest first
+  PointerEvent raw_;
+  std::deque<PointerEvent> pendingPointer_;
+  std::deque<SwitchEvent> pendingSwitches_;
   std::vector<Vec2> rawExtra_;
   bool rawKeys_[128] = {};
   // this frame
   Vec2 pointer_, lastPointer_;
-  bool held_ = false, wasHeld_ = false, back_ = false, wasBack_ = false;
+  bool held_ = false, wasHeld_ = false, wasBack_ = false;
   bool keys_[128] = {}, lastKeys_[128] = {};
   std::vector<Touch> touches_;
   std::vector<Vec2> lastExtra_;

@@ -7,12 +7,19 @@
 // itself (markDirtyRows). Textures have no mipmaps and clamp at the edges; the filter is
 // chosen. Headless, images decode and pixels are real; nothing is uploaded.
 //
+// The GPU draws with premultiplied alpha. A texture's pixels are straight (colour and
+// alpha apart: what code that paints wants) unless it says it is premultiplied (the
+// sprite sheets, which the asset build premultiplies, and the font); a renderer
+// premultiplies a straight texture's rows as it uploads them.
+//
 //   auto tex = std::make_shared<Texture>(64, 32, TextureFilter::Nearest);
 //   tex->pixel(3, 4)[3] = 0;  tex->markDirtyRows(4, 4);
 //   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
 //
 // A Sprite is a rectangle of a texture (a sprite sheet) with a pivot and a scale:
-// `pixelsPerUnit` texture pixels make one world unit. Sprites are found by resource
+// `pixelsPerUnit` texture pixels make one world unit, unless the sprite has a
+// `worldSize` of its own (the built art does: its size comes from the SVG, whatever
+// density it was drawn at). Sprites are found by resource
 // path ("LaptopProcess/Scene6/wallpprs/2"); a sprite's name is the last path element.
 // findSprite lives with the resources (platform/assets/resources.h).
 //
@@ -43,11 +50,16 @@ class Texture {
  public:
   // All pixels transparent black, and all rows dirty, so the first upload sends them.
   Texture(int width, int height, TextureFilter filter = TextureFilter::Linear);
+  // These pixels (width * height * 4 bytes, rows from the bottom), all rows dirty.
+  Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter = TextureFilter::Linear);
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFilter filter() const { return filter_; }
   // A new filter marks every row dirty, so the renderer re-sends the texture with it.
   void setFilter(TextureFilter f);
+  // Whether the colours are already multiplied by alpha (default: straight).
+  bool premultiplied() const { return premultiplied_; }
+  void setPremultiplied(bool p);
   // RGBA bytes, row by row from the bottom row up.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint8_t* pixel(int x, int y) { return &pixels_[(size_t(y) * width_ + x) * 4]; }
@@ -70,6 +82,7 @@ class Texture {
   // (releasedGpuTextures) for that renderer to delete.
   struct GpuCopy {
     uint32_t owner = 0, name = 0;
+    TextureFilter filter = TextureFilter::Linear;  // the copy's filter
     GpuCopy() = default;
     GpuCopy(const GpuCopy&) {}
     GpuCopy& operator=(const GpuCopy&) { return *this; }
@@ -81,9 +94,15 @@ class Texture {
  private:
   int width_, height_;
   TextureFilter filter_;
+  bool premultiplied_ = false;
   std::vector<uint8_t> pixels_;
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
+
+// Multiplies `count` RGBA pixels' colours by their alpha, in place (rounded), and back:
+// unpremultiply divides (a transparent pixel stays black).
+void premultiplyAlpha(uint8_t* rgba, size_t count);
+void unpremultiplyAlpha(uint8_t* rgba, size_t count);
 
 // GPU copies of textures that are gone, for their renderer to delete.
 struct ReleasedGpuTexture {
@@ -98,7 +117,11 @@ struct Sprite {
   int x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels from the bottom left
   Vec2 pivot{0.5f, 0.5f};                   // 0..1 of the rectangle, from its bottom left
   float pixelsPerUnit = 200;
-  Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+  Vec2 worldSize{0, 0};  // {0, 0}: the rectangle over pixelsPerUnit
+  // The size in world units.
+  Vec2 size() const {
+    return worldSize.x > 0 ? worldSize : Vec2{width / pixelsPerUnit, height / pixelsPerUnit};
+  }
   // A sprite showing a whole texture (a canvas made at run time, a loaded image).
   static Sprite ofTexture(std::shared_ptr<Texture> texture, std::string name = {}, float pixelsPerUnit = 200,
                           Vec2 pivot = {0.5f, 0.5f});
@@ -121,8 +144,11 @@ enum class DrawMode { Simple, Tiled };
 
 // How a sprite's texels become colour.
 enum class Material : uint8_t {
-  Normal,    // texture times tint, straight alpha
-  AlphaOne,  // every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable dust)
+  Normal,  // texture times tint
+  // Every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable
+  // dust). With linear filtering the edge between such texels and transparent ones is
+  // soft, one texel wide; with nearest filtering it is the texels' own square edge.
+  AlphaOne,
 };
 
 // The most tiles one tiled sprite draws, and the largest tiled area (world units a side).

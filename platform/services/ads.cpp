@@ -52,12 +52,12 @@ void Ads::showInterstitial() {
   cardLoaded_ = false;
   cardVisible_ = true;
   cardUpFor_ = 0;
-  engine_.setPaused(true);
+  engine_.setPaused(PauseReason::Advertisement, true);
 }
 
 void Ads::closeCard() {
   cardVisible_ = false;
-  engine_.setPaused(false);
+  engine_.setPaused(PauseReason::Advertisement, false);
 }
 
 void Ads::onPhase(Phase phase) {

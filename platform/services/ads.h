@@ -12,7 +12,7 @@
 // Providers:
 //   house  (default) advertises the game's own other repair path. Nothing shows before
 //          initialise(). The card shows only if one was loaded, and showing uses it up.
-//          While it is up the game under it is paused (Engine::setPaused), as an app sent
+//          While it is up the game under it is paused (for PauseReason::Advertisement), as an app sent
 //          to the background would be. It closes on a tap (pointer released), but only
 //          once it has been up for one second of real time; headless runs close it by
 //          themselves after two seconds. Like any provider it reads the stored consent

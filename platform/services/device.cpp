@@ -73,21 +73,68 @@ LinkRequest judgeLink(std::string_view address) {
   return r;
 }
 
+const char* linkStateName(LinkState state) {
+  switch (state) {
+    case LinkState::Waiting:
+      return "waiting";
+    case LinkState::Opened:
+      return "opened";
+    case LinkState::Closed:
+      return "closed";
+    case LinkState::Refused:
+      return "refused";
+  }
+  return "?";
+}
+
 Device::~Device() {
   reapOpeners();
 }
 
 bool Device::openLink(std::string_view address) {
   LinkRequest r = judgeLink(address);
-  bool accepted = r.refusal.empty();
-  if (!accepted)
+  if (!r.refusal.empty()) {
     warn("link not opened: \"" + r.asked + "\": " + r.refusal);
-  else if (options_.headless)
+    links_.push_back(std::move(r));
+    return false;
+  }
+  closeWaiting();
+  if (!gate_) {
+    open(r);
+    links_.push_back(std::move(r));
+    return true;
+  }
+  r.state = LinkState::Waiting;
+  links_.push_back(std::move(r));
+  gate_->askFor(links_.size() - 1);
+  return true;
+}
+
+void Device::answerLink(size_t request, bool yes) {
+  if (request >= links_.size() || links_[request].state != LinkState::Waiting) return;
+  LinkRequest& r = links_[request];
+  if (yes)
+    open(r);
+  else
+    r.state = LinkState::Closed;
+}
+
+void Device::setGate(LinkGate* gate) {
+  if (gate != gate_) closeWaiting();
+  gate_ = gate;
+}
+
+void Device::closeWaiting() {
+  for (LinkRequest& r : links_)
+    if (r.state == LinkState::Waiting) r.state = LinkState::Closed;
+}
+
+void Device::open(LinkRequest& r) {
+  r.state = LinkState::Opened;
+  if (options_.headless)
     diag("link (headless, not opened): " + r.opened);
   else
     spawnOpener(r.opened);
-  links_.push_back(std::move(r));
-  return accepted;
 }
 
 void Device::spawnOpener(const std::string& address) {
@@ -140,7 +187,11 @@ bool Device::networkReachable() const {
 
 void Device::dump(nlohmann::json& root) const {
   nlohmann::json& list = root["links"] = nlohmann::json::array();
-  for (auto& l : links_) list.push_back(l.asked);
+  for (auto& l : links_) {
+    nlohmann::json entry = {{"asked", l.asked}, {"state", linkStateName(l.state)}};
+    if (l.state == LinkState::Refused) entry["refusal"] = l.refusal;
+    list.push_back(std::move(entry));
+  }
   root["quit"] = engine_.quitRequested();
 }
 

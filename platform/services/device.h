@@ -5,13 +5,19 @@
 //   if (device().networkReachable()) ...
 //   Engine::current().quit();                                          // quitting
 //
+// A link waits at a gate first, where the game installed one (device().setGate): the
+// gate asks a grown-up, then answers with answerLink(id, open), and only a yes opens it.
+// Without a gate an accepted address opens at once.
+//
 // Only https: and market: addresses are opened; anything else is refused with a
-// diagnostic. A market://details?id=X address opens the store's web page for X, since a
+// diagnostic, before any gate. A market://details?id=X address opens the store's web page for X, since a
 // desktop has no store app. Links are opened by the desktop's own opener (xdg-open),
 // started directly with the address as its one argument, never through a shell, so no
-// character in an address can run a command. Headless runs open nothing. Every request,
-// opened or refused, is recorded in order: the dump's "links" lists them as asked, and
-// "quit" tells whether the game asked to quit.
+// character in an address can run a command. Headless runs open nothing (a link let
+// through is recorded as opened all the same). Every request is recorded in order with
+// what became of it: the dump's "links" lists {asked, state} ("waiting" at the gate,
+// "opened", "closed" by the gate, "refused" with its refusal), and "quit" tells whether
+// the game asked to quit.
 //
 // Left out: other schemes (mail, telephone), telling whether the opener succeeded.
 #pragma once
@@ -32,10 +38,23 @@ constexpr std::string_view siteUrl() {
   return GC_SITE_URL;
 }
 
+enum class LinkState { Waiting, Opened, Closed, Refused };
+// "waiting", "opened", "closed", "refused".
+const char* linkStateName(LinkState state);
+
 struct LinkRequest {
   std::string asked;
-  std::string opened;   // the address handed to the opener; "" when refused
-  std::string refusal;  // why it was refused; "" when opened
+  std::string opened;   // the address to hand to the opener; "" when refused
+  std::string refusal;  // why it was refused; "" when accepted
+  LinkState state = LinkState::Refused;
+};
+
+// What the game puts in front of links: told of each accepted request, by its index in
+// device().links(), it answers later through device().answerLink.
+class LinkGate {
+ public:
+  virtual ~LinkGate() = default;
+  virtual void askFor(size_t request) = 0;
 };
 
 // What openLink would do with an address (no side effects): the address to open, or a
@@ -55,9 +74,16 @@ class Device : public Service {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  // Returns whether the address was accepted (and, unless headless, handed to the opener).
+  // Returns whether the address was accepted: opened, or waiting at the gate.
   bool openLink(std::string_view address);
   const std::vector<LinkRequest>& links() const { return links_; }
+  // The gate's answer for a waiting request: open it, or close it unopened. A request
+  // that is not waiting stays as it is.
+  void answerLink(size_t request, bool open);
+  // The gate (nullptr: none). Taking it away closes a request waiting at it; a request
+  // that comes while another waits closes the older one.
+  void setGate(LinkGate* gate);
+  LinkGate* gate() const { return gate_; }
 
   // Some network interface other than loopback is up (never, when offline is set).
   bool networkReachable() const;
@@ -66,12 +92,15 @@ class Device : public Service {
   void dump(nlohmann::json& root) const override;
 
  private:
+  void open(LinkRequest& r);
+  void closeWaiting();
   void spawnOpener(const std::string& address);
   void reapOpeners();
 
   Engine& engine_;
   DeviceOptions options_;
   std::vector<LinkRequest> links_;
+  LinkGate* gate_ = nullptr;
   std::vector<int> openers_;  // process ids of openers not yet reaped
 };
 

@@ -408,7 +408,7 @@ TEST(ScenarioRun, ClicksReachCollidersAndButtonsWhereTheyAre) {
 
 TEST(ScenarioRun, PausedFramesCountForTimeoutsButNotForWaits) {
   Fixture f;
-  f.t.engine.setPaused(true);
+  f.t.engine.setPaused(PauseReason::Advertisement, true);
   ScenarioRunner waiting(parseScenario("wait 0.1", "t.txt"), f.t.engine, kDt);
   ScenarioRunner awaiting(parseScenario("await @Nobody 0.5", "t.txt"), f.t.engine, kDt);
   int frames = 0;
@@ -419,7 +419,7 @@ TEST(ScenarioRun, PausedFramesCountForTimeoutsButNotForWaits) {
   }
   EXPECT_EQ(frames, 30);
   EXPECT_EQ(awaiting.state(), ScenarioRunner::State::Failed);
-  f.t.engine.setPaused(false);
+  f.t.engine.setPaused(PauseReason::Advertisement, false);
   for (frames = 0; waiting.step() == ScenarioRunner::State::Running; ++frames) f.t.engine.step(kDt);
   EXPECT_EQ(frames, 6);
 }

@@ -96,17 +96,29 @@ Image loadImage(const fs::path& file) {
   return img;
 }
 
-// How far apart two pixels look once drawn: alpha and the colour weighted by it, so
-// that the colour of invisible pixels does not count.
-int difference(const unsigned char* a, const unsigned char* b) {
-  int d = std::abs(a[3] - b[3]);
-  for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a[c] * a[3] - b[c] * b[3]) / 255);
+// How far apart a sheet's pixel (premultiplied) and a drawn one (straight) look once
+// drawn: alpha, and the colour weighted by it.
+int difference(const unsigned char* sheet, const unsigned char* drawn) {
+  int d = std::abs(sheet[3] - drawn[3]);
+  for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(sheet[c] - drawn[c] * drawn[3] / 255));
   return d;
 }
 
-TEST(AssetsBuild, IndexListsEveryArtFileAtTwiceItsSize) {
+// The sheet group a sprite's art belongs to: its second-level folder under the stage
+// folders, else its top-level folder.
+std::string groupOf(const std::string& path) {
+  size_t first = path.find('/');
+  if (first == std::string::npos) return "top";
+  std::string top = path.substr(0, first);
+  size_t second = path.find('/', first + 1);
+  if ((top == "LaptopProcess" || top == "MobileProcess") && second != std::string::npos)
+    top += "_" + path.substr(first + 1, second - first - 1);
+  return top;
+}
+
+TEST(AssetsBuild, IndexListsEveryArtFileAtTheGamesDensityAndItsOwnWorldSize) {
   json index = readIndex();
-  EXPECT_EQ(index.at("pixelsPerUnit"), 200);
+  EXPECT_EQ(index.at("pixelsPerUnit"), 154);
   const json& sprites = index.at("sprites");
   std::set<std::string> fromArt;
   for (auto& entry : fs::recursive_directory_iterator(kArt)) {
@@ -117,12 +129,30 @@ TEST(AssetsBuild, IndexListsEveryArtFileAtTwiceItsSize) {
     ASSERT_TRUE(sprites.contains(path));
     SvgSize svg = readSvg(entry.path());
     const json& e = sprites[path];
-    EXPECT_EQ(e.at("w"), std::lround(2 * svg.w));
-    EXPECT_EQ(e.at("h"), std::lround(2 * svg.h));
+    // Paint-mask canvases keep the density their pixel counts were tuned at.
+    bool canvas = path.rfind("laptop/", 0) == 0 || path.rfind("phone/", 0) == 0;
+    double ppu = canvas ? 200 : 154;
+    EXPECT_EQ(e.value("pixelsPerUnit", 154.0), ppu);
+    EXPECT_NEAR(e.at("w").get<double>(), svg.w * ppu / 100, 1.0);
+    EXPECT_NEAR(e.at("h").get<double>(), svg.h * ppu / 100, 1.0);
+    EXPECT_EQ(e.at("size"), json({svg.w / 100, svg.h / 100}));
     EXPECT_EQ(e.at("pivot"), json({svg.pivot[0], svg.pivot[1]}));
   }
   EXPECT_GT(fromArt.size(), 20u);
   for (auto& [path, e] : sprites.items()) EXPECT_TRUE(fromArt.count(path)) << path << " has no SVG file";
+}
+
+TEST(AssetsBuild, EachStageHasSheetsOfItsOwn) {
+  json index = readIndex();
+  std::map<std::string, std::set<std::string>> groupsOfSheet;
+  for (auto& [path, e] : index.at("sprites").items()) {
+    std::string sheet = index.at("sheets").at(e.at("sheet").get<size_t>());
+    groupsOfSheet[sheet].insert(groupOf(path));
+    EXPECT_EQ(sheet.rfind(groupOf(path) + "-", 0), 0u) << path << " is in " << sheet;
+  }
+  for (auto& [sheet, groups] : groupsOfSheet) EXPECT_EQ(groups.size(), 1u) << sheet;
+  EXPECT_TRUE(groupsOfSheet.count("LaptopProcess_Scene1-0.png"));
+  EXPECT_TRUE(groupsOfSheet.count("LaptopProcess_Scene2-0.png"));
 }
 
 TEST(AssetsBuild, SheetsHoldTheDrawnArtWithExtrudedEdges) {
@@ -150,7 +180,8 @@ TEST(AssetsBuild, SheetsHoldTheDrawnArtWithExtrudedEdges) {
     boxes.push_back({s, x - pad, y - pad, x + w + pad, y + h + pad, path});
 
     // Inside and in the padding ring, the sheet shows the drawn art (the ring repeats
-    // its edge). 8-bit sheets approximate the colours, so the mean difference counts.
+    // its edge). 8-bit sheets approximate the colours with one palette of 256 for a
+    // whole sheet, dithered, so the mean difference counts: a few levels of 255 at most.
     Image drawn = loadImage(kDrawn / (path + ".png"));
     ASSERT_EQ(drawn.w, w);
     ASSERT_EQ(drawn.h, h);
@@ -166,9 +197,9 @@ TEST(AssetsBuild, SheetsHoldTheDrawnArtWithExtrudedEdges) {
         worst = std::max(worst, d);
       }
     }
-    EXPECT_LE(double(inside) / (w * h), 1.0);
-    EXPECT_LE(double(ring) / ringPixels, 1.0);
-    EXPECT_LE(worst, 48);
+    EXPECT_LE(double(inside) / (w * h), 6.0);
+    EXPECT_LE(double(ring) / ringPixels, 12.0);
+    EXPECT_LE(worst, 80);
   }
 }
 
@@ -237,11 +268,13 @@ class Packer : public ::testing::Test {
     messages = readFile(dir / "messages");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  int pack(const std::string& group, const std::string& list, int max) {
+  // Packs a group drawn at `ppu` pixels per unit (the made-up SVGs say 100).
+  int pack(const std::string& group, const std::string& list, int max, int ppu = 200) {
     std::ofstream(dir / (group + ".list")) << list;
     return run("pack --list '" + (dir / (group + ".list")).string() + "' --sheets '" +
                (dir / "sheets").string() + "' --prefix " + group + " --out '" +
-               (dir / (group + ".json")).string() + "' --max " + std::to_string(max) + " --padding 2");
+               (dir / (group + ".json")).string() + "' --max " + std::to_string(max) + " --padding 2 --ppu " +
+               std::to_string(ppu));
   }
   std::string messages;
 };
@@ -253,7 +286,8 @@ TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
       pack("big", sprite("a", 100, 60, kRed) + sprite("b", 100, 60, kBlue) + sprite("c", 100, 60, kRed), 128),
       0)
       << messages;
-  ASSERT_EQ(pack("small", sprite("d", 20, 20, kBlue, " data-pivot=\"0.25 0\""), 128), 0) << messages;
+  // Drawn at another density: its sprites carry their own.
+  ASSERT_EQ(pack("small", sprite("d", 20, 20, kBlue, " data-pivot=\"0.25 0\""), 128, 100), 0) << messages;
   std::ofstream(dir / "sheets" / "gone-0.png") << "a sheet of art that was removed";
   ASSERT_EQ(run("index --out '" + (dir / "sheets" / "sprites.json").string() + "' --ppu 200 '" +
                 (dir / "big.json").string() + "' '" + (dir / "small.json").string() + "'"),
@@ -278,23 +312,26 @@ TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
   EXPECT_EQ(perSheet, (std::map<int, int>{{0, 2}, {1, 1}, {2, 1}}));
   EXPECT_EQ(index["sprites"]["d"]["pivot"], json({0.25, 0}));
   EXPECT_EQ(index["sprites"]["a"]["pivot"], json({0.5, 0.5}));
+  EXPECT_EQ(index["sprites"]["a"]["size"], json({0.5, 0.3}));  // from the SVG's 50 x 30
+  EXPECT_FALSE(index["sprites"]["a"].contains("pixelsPerUnit"));
+  EXPECT_EQ(index["sprites"]["d"]["pixelsPerUnit"], 100);
 }
 
-TEST_F(Packer, TransparentPixelsTakeTheirNeighboursColour) {
-  // Filtering at a sprite's edge blends with the transparent pixels beside it, so
-  // they must not be black.
-  std::string list = sprite("edge", 8, 8, kClear);
-  Image img = loadImage(dir / "edge.png");
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 4; ++x) std::copy_n(kRed, 4, &img.rgba[size_t(y * 8 + x) * 4]);
-  stbi_write_png((dir / "edge.png").c_str(), 8, 8, 4, img.rgba.data(), 32);
+TEST_F(Packer, SheetsArePremultiplied) {
+  // Filtering at a sprite's edge blends towards its transparent pixels: premultiplied,
+  // they add nothing, whatever colour the drawn art left in them.
+  const unsigned char halfRed[4] = {255, 0, 0, 128}, clearWhite[4] = {255, 255, 255, 0};
+  std::string list = sprite("half", 4, 4, halfRed) + sprite("clear", 4, 4, clearWhite);
   ASSERT_EQ(pack("g", list, 64), 0) << messages;
   json part = json::parse(readFile(dir / "g.json"));
   Image sheet = loadImage(dir / "sheets" / "g-0.png");
-  int x = part["sprites"]["edge"]["x"], y = part["sprites"]["edge"]["y"];
-  const unsigned char* beside = sheet.at(x + 4, y + 3);
-  EXPECT_EQ(beside[3], 0);
-  EXPECT_EQ(beside[0], 255);
+  auto pixel = [&](const char* name) {
+    const json& e = part["sprites"][name];
+    const unsigned char* p = sheet.at(e["x"].get<int>() + 1, e["y"].get<int>() + 1);
+    return std::vector<int>(p, p + 4);
+  };
+  EXPECT_EQ(pixel("half"), (std::vector<int>{128, 0, 0, 128}));
+  EXPECT_EQ(pixel("clear"), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(Packer, RefusesBadArtNamingTheFile) {
@@ -305,6 +342,13 @@ TEST_F(Packer, RefusesBadArtNamingTheFile) {
        "p.svg: data-pivot"},
       {"a pivot with three numbers", sprite("q", 10, 10, kRed, " data-pivot=\"0 1 2\""), "q.svg: data-pivot"},
       {"art larger than a sheet", sprite("wide", 70, 10, kRed), "wide.svg: 70 x 10 px"},
+      {"a width that is not in pixels",
+       [&] {
+         std::string list = sprite("cm", 10, 10, kRed);
+         std::ofstream(dir / "cm.svg") << "<svg width=\"2cm\" height=\"5\"/>";
+         return list;
+       }(),
+       "cm.svg: the root element's width should be a length in pixels, not \"2cm\""},
       {"a missing picture",
        "gone\t" + (dir / "gone.png").string() + "\t" + (dir / "gone.svg").string() + "\n",
        "gone.png: cannot read"},

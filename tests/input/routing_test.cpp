@@ -289,19 +289,69 @@ TEST(Routing, PressEndsWhenItsReleaseFellInAPause) {
   logOn(boxAt(t, "Tool", 0, 0), j, "tool");
   Pointer p{t};
   p.down(screenOf(0, 0));
-  t.engine.setPaused(true);  // a full-screen card comes up mid-drag
+  t.engine.setPaused(PauseReason::Advertisement, true);  // a full-screen card comes up mid-drag
   p.hold();
   p.up();
-  t.engine.setPaused(false);
+  t.engine.setPaused(PauseReason::Advertisement, false);
   t.frames(2);
   EXPECT_EQ(j, (Journal{"tool:down", "tool:up"}));
   // Released and pressed again during the pause: to routing the finger never lifted.
   j.clear();
   p.down(screenOf(0, 0));
-  t.engine.setPaused(true);
+  t.engine.setPaused(PauseReason::Advertisement, true);
   p.up();
   p.down(screenOf(0, 0));
-  t.engine.setPaused(false);
+  t.engine.setPaused(PauseReason::Advertisement, false);
   p.hold();
   EXPECT_EQ(j, (Journal{"tool:down", "tool:drag"}));
+}
+
+// Events the device delivers between two frames all reach the game, in order, one change
+// of the button per frame: a click quicker than a frame is a tap like any other.
+TEST(Routing, EveryPressAndReleaseBetweenTwoFramesReachesTheGameInOrder) {
+  test::TestEngine t;
+  Journal j;
+  Vec2 a = screenOf(-3, 0), b = screenOf(3, 0), nothing = screenOf(0, -4);
+  logOn(boxAt(t, "A", -3, 0), j, "a");
+  logOn(boxAt(t, "B", 3, 0), j, "b");
+  struct Event {
+    Vec2 at;
+    bool down;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;  // all fed before one frame
+    Journal expected;           // after that frame and as many more as it takes
+  };
+  const Case cases[] = {
+      {"a click", {{a, true}, {a, false}}, {"a:down", "a:up", "a:tap"}},
+      {"a click that moved off before the release", {{a, true}, {b, false}}, {"a:down", "a:up"}},
+      {"two clicks on two objects",
+       {{a, true}, {a, false}, {b, true}, {b, false}},
+       {"a:down", "a:up", "a:tap", "b:down", "b:up", "b:tap"}},
+      {"a press where it was, not where it moved to",
+       {{nothing, true}, {a, true}, {a, false}, {b, true}, {b, false}},
+       {"b:down", "b:up", "b:tap"}},
+      {"moves between the press and the release",
+       {{a, true}, {b, true}, {a, true}, {a, false}},
+       {"a:down", "a:up", "a:tap"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    j.clear();
+    for (const Event& e : c.events) input().feedPointer(e.at, e.down);
+    t.frames(int(c.events.size()) + 1);
+    EXPECT_EQ(j, c.expected);
+  }
+
+  // A press and a release of the back key between two frames is one press too.
+  int presses = 0;
+  input().feedBack(true);
+  input().feedBack(false);
+  for (int i = 0; i < 3; ++i) {
+    t.frames(1);
+    presses += input().backPressed();
+  }
+  EXPECT_EQ(presses, 1);
+  EXPECT_FALSE(input().backHeld());
 }

@@ -49,7 +49,8 @@ TEST(Device, OpensOnlyHttpsAndStorePagesAndRecordsEveryRequest) {
     EXPECT_EQ(r.asked, c.asked);
     EXPECT_EQ(r.opened, c.opened);
     EXPECT_EQ(r.refusal.empty(), !c.opened.empty());
-    asked.push_back(c.asked);
+    asked.push_back({{"asked", c.asked}, {"state", c.opened.empty() ? "refused" : "opened"}});
+    if (c.opened.empty()) asked.back()["refusal"] = r.refusal;
   }
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("javascript:alert(1)"), std::string::npos) << "refusals are reported";
@@ -103,4 +104,53 @@ TEST(Device, OfflineReportsNoNetwork) {
   o.offline = true;
   test::TestEngine t(o);
   EXPECT_FALSE(device().networkReachable());
+}
+
+// A gate in front of the links: nothing reaches the opener until the gate says yes.
+TEST(Device, LinksWaitAtTheGateAndOnlyAYesOpensThem) {
+  struct Gate : LinkGate {
+    std::vector<size_t> asked;
+    void askFor(size_t request) override { asked.push_back(request); }
+  } gate;
+  // A stand-in opener that appends each address it is given to a file.
+  fs::path dir = fs::temp_directory_path() / ("gc-gate-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path opener = dir / "opener", out = dir / "out";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << out.string() << "\"\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  auto opened = [&] {
+    std::stringstream s;
+    s << std::ifstream(out).rdbuf();
+    return s.str();
+  };
+  auto states = [](const Device& d) {
+    std::vector<std::string> out;
+    for (const LinkRequest& r : d.links()) out.push_back(linkStateName(r.state));
+    return out;
+  };
+  {
+    Engine engine;
+    Device& d = engine.addService<Device>(engine, DeviceOptions{false, false, opener.string()});
+    d.setGate(&gate);
+    EXPECT_TRUE(d.openLink("https://example.org/a"));
+    EXPECT_FALSE(d.openLink("javascript:alert(1)"));  // refused before the gate
+    EXPECT_EQ(gate.asked, std::vector<size_t>{0});
+    d.answerLink(0, false);
+    d.openLink("https://example.org/b");
+    d.openLink("https://example.org/c");  // the second request closes the first
+    EXPECT_EQ(gate.asked, (std::vector<size_t>{0, 2, 3}));
+    EXPECT_EQ(states(d), (std::vector<std::string>{"closed", "refused", "closed", "waiting"}));
+    d.answerLink(2, true);  // no longer waiting: nothing
+    d.answerLink(3, true);
+    d.answerLink(3, true);  // answered already: nothing more
+    d.openLink("https://example.org/d");
+    d.setGate(nullptr);  // the gate goes: what waits there is closed
+    EXPECT_EQ(states(d), (std::vector<std::string>{"closed", "refused", "closed", "opened", "closed"}));
+    for (int i = 0; i < 500 && opened().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.step(0.1f);
+  }
+  EXPECT_EQ(opened(), "https://example.org/c\n") << "opened once, and only the one let through";
+  fs::remove_all(dir);
 }

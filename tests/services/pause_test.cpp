@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sequence/sequence.h"
+#include "platform/services/ads.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -41,7 +42,7 @@ TEST(Pause, FramesOnlyTakeInputAndDrawAndNoTimePasses) {
   double time = t.engine.time.time, unscaled = t.engine.time.unscaledTime;
   int64_t frames = t.engine.time.frameCount;
 
-  t.engine.setPaused(true);
+  t.engine.setPaused(PauseReason::Advertisement, true);
   probe.phases.clear();
   Busy& added = t.scene().create("Added").add<Busy>();
   SceneObject& doomed = t.scene().create("Doomed");
@@ -63,7 +64,7 @@ TEST(Pause, FramesOnlyTakeInputAndDrawAndNoTimePasses) {
   EXPECT_EQ(t.engine.time.frameCount, frames + 5);
 
   // Everything asked for meanwhile happens in the first frame after.
-  t.engine.setPaused(false);
+  t.engine.setPaused(PauseReason::Advertisement, false);
   t.frames(1, 0.1f);
   EXPECT_EQ(t.engine.activeSceneName(), "Elsewhere");
   EXPECT_NEAR(t.engine.time.time, time + 0.1, 1e-6);
@@ -85,4 +86,43 @@ TEST(Removal, ObjectAskedToGoThatGoesFirstWithItsParentOrScene) {
   t.engine.loadScene("Next");
   t.frames(1);
   EXPECT_EQ(t.engine.activeSceneName(), "Next");
+}
+
+// Each reason is lifted on its own: a full-screen card closing while the window is in the
+// background leaves the game paused until the window is back, and the other way round.
+TEST(Pause, EachReasonHoldsTheGameUntilItIsLifted) {
+  test::TestEngine t;
+  auto& busy = t.scene().create("Running").add<Busy>();
+  t.frames(1);
+  ads().initialise();
+  struct Case {
+    const char* what;
+    bool awayFirst;  // the window goes away before the card shows, else after
+    bool backFirst;  // the window comes back before the card closes, else after
+  };
+  const Case cases[] = {
+      {"away, card, card closes, back", true, false},
+      {"card, away, card closes, back", false, false},
+      {"card, away, back, card closes", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.awayFirst) t.engine.setPaused(PauseReason::Away, true);
+    ads().loadInterstitial();
+    ads().showInterstitial();
+    if (!c.awayFirst) t.engine.setPaused(PauseReason::Away, true);
+    int updates = busy.updates;
+    if (c.backFirst) {
+      t.engine.setPaused(PauseReason::Away, false);
+      t.frames(1);
+      EXPECT_TRUE(t.engine.paused()) << "the card is still up";
+    }
+    while (ads().cardVisible()) t.frames(1, 0.1f);  // closes by itself after two seconds
+    t.frames(2);
+    EXPECT_EQ(t.engine.paused(), !c.backFirst);
+    EXPECT_EQ(busy.updates, c.backFirst ? updates + 2 : updates);
+    t.engine.setPaused(PauseReason::Away, false);
+    t.frames(1);
+    EXPECT_FALSE(t.engine.paused());
+  }
 }

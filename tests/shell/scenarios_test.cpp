@@ -129,6 +129,27 @@ TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
   EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "Exit Button Pressed"), 1);
 }
 
+// The exit prompt's click follows the effects switch like every other effect.
+TEST(ShellScenario, TheExitPromptsClickFollowsTheEffectsSwitch) {
+  for (bool effectsOff : {true, false}) {
+    SCOPED_TRACE(effectsOff ? "effects off" : "effects on");
+    Prefs prefs;
+    fs::create_directories(prefs.dir);
+    std::ofstream(prefs.dir / "settings.json")
+        << R"({"ConsentSet": 1, "Privacy": 1, "SoundStatusIsOff": )" << effectsOff << "}";
+    Played r = play("shell_exit_click", prefs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    json d = r.dump("exit_click.json");
+    int clicks = 0;
+    for (const json& o : d["objects"]) {
+      if (!o.contains("audio") || o["audio"]["oneShots"] == 0) continue;
+      ++clicks;
+      EXPECT_NEAR(o["audio"]["volume"].get<double>(), effectsOff ? 0 : 0.3, 1e-6) << o["path"];
+    }
+    EXPECT_EQ(clicks, 1);
+  }
+}
+
 // Seven loading screens of one process: the advertisement on the first and every second
 // one after it, the pass number cycling 1, 2, 3 over those only, the bar about 3.36 s.
 TEST(ShellScenario, LoadingScreensOfAProcessFollowTheAdvertisementCadence) {

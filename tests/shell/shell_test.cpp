@@ -297,7 +297,6 @@ struct Menu {
     exit->PrivacyOfMainPage = nullptr;  // optional: a menu may leave one out
     masking = exit->maskingImage = &make(scene, "MaskingImage");
     masking->setActive(false);
-    exit->buttonAudioSource = &make(scene, "ExitSound").add<AudioSource>();
     exit->buttonClickSound = &click;
   }
   AudioClip click = silence("exit click", 0.2);
@@ -405,7 +404,7 @@ TEST(ExitPopUp, TheBackKeyOpensThePromptOnceWhileHeldAndNoClosesIt) {
   t.frames(1);
 
   m.exit->NoButton();
-  EXPECT_EQ(m.exit->buttonAudioSource->oneShotsPlaying(), 1);
+  EXPECT_EQ(SoundManager::instance->effectSource->oneShotsPlaying(), 1);
   EXPECT_FALSE(m.exit->ExitPopBg->activeSelf());
   EXPECT_FALSE(m.exit->blackTexture->activeSelf());
   EXPECT_TRUE(m.exit->playOfMainPage->activeSelf());

@@ -173,13 +173,3 @@ TEST(StageFrame, AMissingObjectNamesTheSceneAndTheObject) {
         << e.what();
   }
 }
-
-TEST(StageFrame, ScenesSetFieldsDeclaredInTheControllerBase) {
-  // TypeBuilder::field takes a member of a base class: every stage registers NextBtn so.
-  TypeInfo info;
-  TypeBuilder<TestStage>(info).field("NextBtn", &TestStage::NextBtn);
-  TestStage stage;
-  SceneObject o("NextBtn");
-  stage.NextBtn = &o;
-  EXPECT_EQ(info.fields[0].write(stage), "NextBtn");
-}

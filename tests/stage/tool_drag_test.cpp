@@ -7,6 +7,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/sprite.h"
+#include "stage/stage_controller.h"
 #include "stage/tool_drag.h"
 #include "tests/stage/stage_fixture.h"
 
@@ -14,18 +15,16 @@ using namespace gc;
 
 namespace {
 
-// A stage's tool component in small: picks up at order 50, limits "Clamped", and ends
-// its task when the tool reaches x > 3.
+// A stage's tool component in small: "Brush" picks up at order 50 and ends its task
+// when it reaches x > 3; "Clamped" is held in a box.
+constexpr Rect kFarRight[] = {{3, 100, -100, 100}};
+const ToolRow kRows[] = {
+    {.tool = ToolMatch::name("Brush"), .targets = kFarRight},
+    {.tool = ToolMatch::name("Clamped"), .clamp = Rect{-1, 1, -2, 0.5f}},
+};
 struct TestDrag : ToolDrag {
-  std::span<const Bounds> bounds() const override {
-    static const Bounds table[] = {{"Clamped", -1, 1, -2, 0.5f}};
-    return table;
-  }
-  void pressed() override { setSortingOrder(50); }
-  void dragged() override {
-    if (object().position().x > 3) finish();
-  }
-  void released() override { restore(); }
+  std::span<const ToolRow> tools() const override { return kRows; }
+  void reached(const ToolRow&, size_t) override { finish(); }
 };
 
 struct Drag : test::StageFixture {
@@ -106,6 +105,138 @@ TEST(ToolDrag, EventsRaiseAtTheEndOfPressDragAndRelease) {
   d.press({0.5f, -1});
   d.release();
   EXPECT_EQ(heard, (std::vector<std::string>{"down@50", "move", "move", "up", "down@50"}));
+}
+
+namespace {
+
+// Rows told apart in each way a stage tells its tools apart; each records what the
+// frame did with it.
+constexpr Rect kOutsideTheClamp[] = {{2, 3, -10, 10}};
+const ToolRow kKinds[] = {
+    {.tool = ToolMatch::name("Brush"),
+     .pressArrow = ArrowStep::hide(),
+     .releaseArrow = ArrowStep::at({2, 1}),
+     .loop = &SoundManager::BrushSound},
+    {.tool = ToolMatch::numbered("Tool"), .pickUpOrder = std::nullopt, .restoreOrder = false},
+    {.tool = ToolMatch::tag("PhoneTool"), .clamp = Rect{-1, 1, -1, 1}, .targets = kOutsideTheClamp},
+};
+struct KindsDrag : ToolDrag {
+  int row = -2;  // index in kKinds, -1 for a tool no row names
+  int number = -1;
+  int reachedCount = 0;
+  std::vector<Vec3> seenBeforeMove, seenAfterMove;
+  std::span<const ToolRow> tools() const override { return kKinds; }
+  void pressed(const ToolRow& r) override {
+    row = &r >= kKinds && &r < kKinds + 3 ? int(&r - kKinds) : -1;
+    number = toolNumber();
+  }
+  void beforeMove(const ToolRow&) override { seenBeforeMove.push_back(object().position()); }
+  void moved(const ToolRow&) override { seenAfterMove.push_back(object().position()); }
+  void reached(const ToolRow&, size_t) override { ++reachedCount; }
+};
+
+// Returns to its world place and leaves tools it does not list alone.
+const ToolRow kBoxing[] = {{.tool = ToolMatch::name("Glove")}};
+struct WorldDrag : ToolDrag {
+  WorldDrag() {
+    returnTo = Return::World;
+    onlyListedTools = true;
+  }
+  std::span<const ToolRow> tools() const override { return kBoxing; }
+};
+
+}  // namespace
+
+TEST(ToolDrag, ARowFindsItsToolByNameNumberedNameOrTag) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    int row;
+    int number;
+  };
+  const Case cases[] = {
+      {"Brush", "", 0, 0},    {"Tool3", "", 1, 3},           {"Tool12", "", 1, 12}, {"Tool", "", -1, 0},
+      {"Toolbox", "", -1, 0}, {"Screen", "PhoneTool", 2, 0}, {"Brush2", "", -1, 0},
+  };
+  for (const Case& c : cases) {
+    test::StageFixture f;
+    SceneObject& tool = f.sprite(c.name, {1, -1, 0}, 5, {1, 1});
+    tool.tag = c.tag;
+    auto& drag = tool.add<KindsDrag>();
+    f.t.frames(1);
+    f.press({1, -1});
+    EXPECT_EQ(drag.row, c.row) << c.name;
+    EXPECT_EQ(drag.number, c.number) << c.name;
+    f.dragTo({0.5f, -0.5f}, 2);
+    EXPECT_NEAR(tool.position().x, 0.5f, 1e-4f) << c.name << ": every tool of the class follows the finger";
+  }
+}
+
+TEST(ToolDrag, TheRowsArrowOrderAndLoopSoundFollowPressAndRelease) {
+  test::StageFixture f;
+  SceneObject& brush = f.sprite("Brush", {1, -1, 0}, 5, {1, 1});
+  SceneObject& tool = f.sprite("Tool1", {3, 0, 0}, 7, {1, 1});
+  brush.add<KindsDrag>();
+  tool.add<KindsDrag>();
+  StageController::downArrow(4, 4);
+  f.t.frames(1);
+  SceneObject& arrow = *f.engine().find("Arrow");
+
+  f.press({1, -1});
+  EXPECT_EQ(colorOf(arrow).a, 0) << "hidden while the brush is held";
+  EXPECT_EQ(brush.get<SpriteRenderer>()->sortingOrder, 50);
+  EXPECT_EQ(f.toolLoop(), f.sound().BrushSound);
+  f.dragTo({1, 1}, 3);
+  f.release();
+  EXPECT_EQ(f.toolLoop(), nullptr);
+  EXPECT_EQ(colorOf(arrow).a, 1);
+  EXPECT_FLOAT_EQ(arrow.position().x, 2);
+  EXPECT_EQ(brush.get<SpriteRenderer>()->sortingOrder, 5);
+
+  f.press({3, 0});  // a row that keeps its order and has no sound
+  EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, 7);
+  EXPECT_EQ(f.toolLoop(), nullptr);
+  f.dragTo({4, 1}, 2);
+  f.release();
+  EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, 7);
+  EXPECT_EQ(tool.localPosition(), (Vec3{3, 0, 0}));
+}
+
+TEST(ToolDrag, TheClampComesBeforeTheTargetAndTheHooksComeBeforeAndAfterTheMove) {
+  test::StageFixture f;
+  SceneObject& phoneTool = f.sprite("Screen", {0, -0.5f, 0}, 5, {1, 1});
+  phoneTool.tag = "PhoneTool";
+  auto& drag = phoneTool.add<KindsDrag>();
+  f.t.frames(1);
+  f.press({0, -0.5f});
+  f.dragTo({2.5f, -0.5f}, 5);  // the finger over the target, the tool held at x = 1
+  EXPECT_FLOAT_EQ(phoneTool.position().x, 1);
+  EXPECT_EQ(drag.reachedCount, 0);
+  ASSERT_EQ(drag.seenBeforeMove.size(), 5u);
+  EXPECT_EQ(drag.seenBeforeMove[0], (Vec3{0, -0.5f, 0}));  // where the tool was, not where it goes
+  EXPECT_NEAR(drag.seenBeforeMove[1].x, 0.5f, 1e-4f);
+  ASSERT_EQ(drag.seenAfterMove.size(), 5u);
+  EXPECT_NEAR(drag.seenAfterMove[0].x, 0.5f, 1e-4f);  // where the tool went
+}
+
+TEST(ToolDrag, AWorldReturningClassMovesOnlyItsToolsAndPutsThemBackInTheWorld) {
+  test::StageFixture f;
+  SceneObject& ring = f.scene().create("Ring");
+  ring.setPosition({1, 0, 0});
+  SceneObject& glove = f.sprite("Glove", {1, 1, 0}, 5, {1, 1}, &ring);  // world (2, 1)
+  SceneObject& bell = f.sprite("Bell", {-3, 0, 0}, 5, {1, 1});
+  glove.add<WorldDrag>();
+  bell.add<WorldDrag>();
+  f.t.frames(1);
+  f.press({2, 1});
+  f.dragTo({0, 0}, 3);
+  ring.setPosition({5, 0, 0});  // the stage moves the holder meanwhile
+  f.release();
+  EXPECT_EQ(glove.position(), (Vec3{2, 1, 0}));
+  f.press({-3, 0});
+  f.dragTo({0, 2}, 3);
+  EXPECT_EQ(bell.position(), (Vec3{-3, 0, 0}));
+  f.release();
 }
 
 TEST(ActionEvent, RegistrationsFromManyThreadsAreAllKept) {

@@ -3,23 +3,29 @@
 // The asset build (assets/CMakeLists.txt) runs it in two steps:
 //
 //   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
-//                   [--max 2048] [--padding 2] [--quantise /usr/bin/pngquant]
+//                   [--max 2048x1024] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
 //     The list has one sprite a line: "<sprite path> TAB <png file> TAB <svg file>". The
-//     PNGs are packed into as few sheets as fit in max x max pixels (<prefix>-0.png,
-//     <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
-//     `padding` pixels of its own edge pixels around it, and its fully transparent pixels
-//     take the colour of their visible neighbours, so that filtering never pulls in a
-//     neighbour's or a black fringe. The pivot comes from a data-pivot="x y" attribute on
-//     the SVG's root element (0..1 from the bottom left; the centre if absent). With
-//     --quantise, every sheet is passed through that program (pngquant) to become an
-//     8-bit PNG; when it cannot keep the quality, the sheet stays 32-bit.
+//     PNGs were drawn at --ppu pixels per world unit; each sprite's size in world units
+//     comes from its SVG's width and height (100 pixels per unit), so that rounding the
+//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in
+//     --max pixels (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its
+//     sprites allow. Every sprite gets `padding` pixels of its own edge pixels around it,
+//     so that filtering never pulls in a neighbour, and the sheets' colours are
+//     premultiplied by their alpha, so that it never pulls in a fringe either. The pivot
+//     comes from a data-pivot="x y" attribute on the SVG's root element (0..1 from the
+//     bottom left; the centre if absent). With --quantise, every sheet is passed through
+//     that program (pngquant) to become an 8-bit PNG (its palette kept premultiplied);
+//     when it cannot keep the quality, the sheet stays 32-bit.
 //
-//   spritepack index --out <data>/sprites/sprites.json --ppu 200 ui.json fx.json ...
+//   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
 //     joins the groups' parts into the one index the game reads:
-//       {"pixelsPerUnit": 200, "sheets": ["ui-0.png", ...],
-//        "sprites": {"ui/next": {"sheet": 0, "x": 2, "y": 2, "w": 300, "h": 300, "pivot": [0.5, 0.5]}}}
-//     x, y are the top-left corner of the sprite in the sheet (origin top left). PNG files
-//     in the index's folder that no group wrote any more are removed.
+//       {"pixelsPerUnit": 154, "sheets": ["ui-0.png", ...],
+//        "sprites": {"ui/next": {"sheet": 0, "x": 2, "y": 2, "w": 240, "h": 240, "size": [1.56, 1.56],
+//                                "pivot": [0.5, 0.5]}}}
+//     x, y are the top-left corner of the sprite in the sheet (origin top left), "size" is
+//     in world units. A group drawn at another density than --ppu gives each of its
+//     sprites its own "pixelsPerUnit". PNG files in the index's folder that no group wrote
+//     any more are removed.
 //
 // It leaves out rotation, trimming of transparent borders (a sprite keeps its SVG's
 // size) and mipmaps (the renderer does not use them, so sheets need not be powers of two).
@@ -63,6 +69,7 @@ struct Sprite {
   std::string path, png, svg;
   Image image;
   double pivot[2] = {0.5, 0.5};
+  double size[2] = {0, 0};       // world units
   int sheet = -1, x = 0, y = 0;  // the image's top-left corner in its sheet
 };
 
@@ -98,10 +105,25 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return "";
 }
 
-// The pivot from the root element's data-pivot attribute, if it has one.
-void readPivot(Sprite& s) {
+// A length attribute of the root element in pixels ("120" or "120px").
+double pixelLength(const Sprite& s, const std::string& tag, const std::string& name) {
+  std::string value = attribute(tag, name);
+  if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) value.resize(value.size() - 2);
+  char* end = nullptr;
+  double v = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !std::isfinite(v) || v <= 0)
+    throw Failure(s.svg + ": the root element's " + name + " should be a length in pixels, not \"" +
+                  attribute(tag, name) + "\"");
+  return v;
+}
+
+// The size from the root element's width and height (100 pixels per unit) and the pivot
+// from its data-pivot attribute, if it has one.
+void readRoot(Sprite& s) {
   std::string tag = rootTag(readFile(s.svg));
   if (tag.empty()) throw Failure(s.svg + ": no <svg> element");
+  s.size[0] = pixelLength(s, tag, "width") / 100;
+  s.size[1] = pixelLength(s, tag, "height") / 100;
   std::string value = attribute(tag, "data-pivot");
   if (value.empty()) return;
   std::istringstream values(value);
@@ -124,33 +146,13 @@ Image loadPng(const std::string& file) {
   return img;
 }
 
-// Gives fully transparent pixels the mean colour of their visible neighbours, a few
-// rings deep, so that linear filtering at an edge blends towards the edge's own colour.
-void bleedColour(Image& img, int rings) {
-  std::vector<char> known(size_t(img.w) * img.h);
-  for (size_t i = 0; i < known.size(); ++i) known[i] = img.rgba[i * 4 + 3] != 0;
-  for (int ring = 0; ring < rings; ++ring) {
-    std::vector<char> next = known;
-    for (int y = 0; y < img.h; ++y) {
-      for (int x = 0; x < img.w; ++x) {
-        if (known[size_t(y) * img.w + x]) continue;
-        int sum[3] = {0, 0, 0}, n = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h || !known[size_t(ny) * img.w + nx]) continue;
-            const unsigned char* p = img.at(nx, ny);
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-            ++n;
-          }
-        }
-        if (n == 0) continue;
-        unsigned char* p = img.at(x, y);
-        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)(sum[c] / n);
-        next[size_t(y) * img.w + x] = 1;
-      }
-    }
-    known.swap(next);
+// Multiplies every pixel's colour by its alpha. Sheets are premultiplied, so that
+// filtering blends a sprite's edge towards transparency and never towards the colour of
+// its transparent pixels (an 8-bit sheet may keep only one such colour, black).
+void premultiply(Image& img) {
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int c = 0; c < 3; ++c) img.rgba[i + c] = (unsigned char)((img.rgba[i + c] * a + 127) / 255);
   }
 }
 
@@ -163,9 +165,9 @@ int packInto(std::vector<stbrp_rect>& items, int w, int h) {
   return int(std::count_if(items.begin(), items.end(), [](const stbrp_rect& r) { return r.was_packed; }));
 }
 
-// The smallest sheet (in steps of `step` pixels, up to max x max) that holds all of
+// The smallest sheet (in steps of `step` pixels, up to maxW x maxH) that holds all of
 // `items`; the items are left placed in it. Of equal areas, the squarer one wins.
-void packSmallest(std::vector<stbrp_rect>& items, int max) {
+void packSmallest(std::vector<stbrp_rect>& items, int maxW, int maxH) {
   const int step = 32;
   int minW = 0, minH = 0;
   long area = 0;
@@ -174,11 +176,11 @@ void packSmallest(std::vector<stbrp_rect>& items, int max) {
     minH = std::max(minH, int(r.h));
     area += long(r.w) * r.h;
   }
-  int bestW = max, bestH = max;
-  long bestArea = long(max) * max;
-  for (int w = (minW + step - 1) / step * step; w <= max; w += step) {
+  int bestW = maxW, bestH = maxH;
+  long bestArea = long(maxW) * maxH;
+  for (int w = (minW + step - 1) / step * step; w <= maxW; w += step) {
     // Placement does not depend on the height limit, so fitting is monotonic in h.
-    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = max / step;
+    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = maxH / step;
     if (lo > hi || packInto(items, w, hi * step) < int(items.size())) continue;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
@@ -204,6 +206,48 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
+uint32_t crc32(const unsigned char* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t bigEndian(const std::string& s, size_t at) {
+  return uint32_t((unsigned char)s[at]) << 24 | uint32_t((unsigned char)s[at + 1]) << 16 |
+         uint32_t((unsigned char)s[at + 2]) << 8 | uint32_t((unsigned char)s[at + 3]);
+}
+
+// An 8-bit PNG's palette, kept premultiplied: the quantiser gives its transparent entry
+// some colour of its own choosing, which premultiplied blending would add to the screen.
+// Every entry's colour is cut to at most its alpha (from the tRNS chunk).
+void premultipliedPalette(const std::string& file) {
+  std::string png = readFile(file);
+  size_t palette = 0, paletteSize = 0, alphaAt = 0, alphaSize = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    size_t size = bigEndian(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (type == "PLTE") palette = at, paletteSize = size;
+    if (type == "tRNS") alphaAt = at + 8, alphaSize = size;
+    at += 12 + size;
+  }
+  if (palette == 0) return;  // stayed 32-bit
+  for (size_t i = 0; i < paletteSize / 3; ++i) {
+    unsigned char a = i < alphaSize ? (unsigned char)png[alphaAt + i] : 255;
+    for (size_t c = 0; c < 3; ++c) {
+      char& v = png[palette + 8 + i * 3 + c];
+      v = char(std::min((unsigned char)v, a));
+    }
+  }
+  uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(png.data()) + palette + 4, paletteSize + 4);
+  for (int k = 0; k < 4; ++k) png[palette + 8 + paletteSize + k] = char(crc >> (24 - 8 * k));
+  std::ofstream out(file, std::ios::binary);
+  out << png;
+  if (!out) throw Failure(file + ": cannot write");
+}
+
 // Makes `file` an 8-bit PNG with `program` (pngquant), unless that would lose too much.
 void quantise(const std::string& program, const std::string& file) {
   std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --strip --force --output " + quoted(file) +
@@ -214,13 +258,21 @@ void quantise(const std::string& program, const std::string& file) {
     std::cerr << "spritepack: " << file << " stays 32-bit: 256 colours would spoil it\n";
   else if (code != 0)
     throw Failure(program + " failed on " + file + " (exit status " + std::to_string(code) + ")");
+  else
+    premultipliedPalette(file);
 }
 
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
-  const int max = std::stoi(opt.count("--max") ? opt.at("--max") : "2048");
+  // "--max 2048" or "--max 2048x1024": the largest sheet. A group with a sprite taller than
+  // that packs into the upright sheet (1024 x 2048), or, with wide ones too, the square one;
+  // each sheet is still only as large as what it holds.
+  const std::string maxText = opt.count("--max") ? opt.at("--max") : "2048";
+  int maxW = std::stoi(maxText);
+  int maxH = maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
+  const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
 
   std::vector<Sprite> sprites;
   std::istringstream list(readFile(listFile));
@@ -233,16 +285,22 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     s.png = line.substr(a + 1, b - a - 1);
     s.svg = line.substr(b + 1);
     s.image = loadPng(s.png);
-    readPivot(s);
-    if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
-      throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
-                    " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
-    bleedColour(s.image, pad + 2);
+    readRoot(s);
+    premultiply(s.image);
     sprites.push_back(std::move(s));
   }
+  auto fits = [&](const Sprite& s, int w, int h) { return s.image.w + 2 * pad <= w && s.image.h + 2 * pad <= h; };
+  bool wide = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxW, maxH); });
+  bool upright = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxH, maxW); });
+  if (!wide && upright) std::swap(maxW, maxH);
+  if (!wide && !upright) maxW = maxH = std::max(maxW, maxH);
+  for (const Sprite& s : sprites)
+    if (!fits(s, maxW, maxH))
+      throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
+                    " px when drawn, too big for a " + maxText + " px sheet: make it smaller");
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
 
-  json out = {{"sheets", json::array()}, {"sprites", json::object()}};
+  json out = {{"pixelsPerUnit", ppu}, {"sheets", json::array()}, {"sprites", json::object()}};
   std::vector<size_t> left(sprites.size());
   for (size_t i = 0; i < left.size(); ++i) left[i] = i;
   fs::create_directories(sheetDir);
@@ -255,7 +313,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       r.h = stbrp_coord(sprites[i].image.h + 2 * pad);
       items.push_back(r);
     }
-    packInto(items, max, max);
+    packInto(items, maxW, maxH);
     std::vector<stbrp_rect> placed;
     left.clear();
     for (auto& r : items) {
@@ -264,7 +322,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       else
         left.push_back(size_t(r.id));
     }
-    packSmallest(placed, max);
+    packSmallest(placed, maxW, maxH);
     // A smaller set packs differently; what no longer fits waits for the next sheet.
     std::erase_if(placed, [&](const stbrp_rect& r) {
       if (!r.was_packed) left.push_back(size_t(r.id));
@@ -305,8 +363,13 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     out["sheets"].push_back(name);
   }
   for (auto& s : sprites)
-    out["sprites"][s.path] = {{"sheet", s.sheet}, {"x", s.x},       {"y", s.y},
-                              {"w", s.image.w},   {"h", s.image.h}, {"pivot", {s.pivot[0], s.pivot[1]}}};
+    out["sprites"][s.path] = {{"sheet", s.sheet},
+                              {"x", s.x},
+                              {"y", s.y},
+                              {"w", s.image.w},
+                              {"h", s.image.h},
+                              {"size", {s.size[0], s.size[1]}},
+                              {"pivot", {s.pivot[0], s.pivot[1]}}};
   std::ofstream part(opt.at("--out"));
   part << out.dump(1) << "\n";
   if (!part) throw Failure(opt.at("--out") + ": cannot write");
@@ -326,6 +389,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
       throw Failure(part + ": " + e.what());
     }
     int first = int(index["sheets"].size());
+    const bool ownDensity = p.value("pixelsPerUnit", index["pixelsPerUnit"]) != index["pixelsPerUnit"];
     for (auto& sheet : p.at("sheets")) {
       index["sheets"].push_back(sheet);
       written.insert(sheet.get<std::string>());
@@ -333,6 +397,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
     for (auto& [path, e] : p.at("sprites").items()) {
       if (index["sprites"].contains(path)) throw Failure(part + ": sprite \"" + path + "\" is packed twice");
       e["sheet"] = e["sheet"].get<int>() + first;
+      if (ownDensity) e["pixelsPerUnit"] = p["pixelsPerUnit"];
       index["sprites"][path] = e;
     }
   }
@@ -355,10 +420,10 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 }
 
 int usage() {
-  std::cerr
-      << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N] [--padding N]"
-         " [--quantise PROGRAM]\n"
-         "       spritepack index --out FILE --ppu N PART.json...\n";
+  std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
+               "[--padding N]"
+               " [--ppu N] [--quantise PROGRAM]\n"
+               "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }
 

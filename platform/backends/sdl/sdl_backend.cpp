@@ -31,9 +31,8 @@ void SdlBackend::pollEvents(Engine& engine) {
   if (!window_.pollEvents(engine.service<Input>())) closed_ = true;
   engine.service<Camera>().setScreenSize(window_.width(), window_.height());
   bool away = !window_.focused();
-  if (away != paused_) {
-    paused_ = away;
-    engine.setPaused(away);
+  if (away != engine.pausedFor(PauseReason::Away)) {
+    engine.setPaused(PauseReason::Away, away);
     if (Audio* a = engine.findService<Audio>()) a->setPaused(away);
   }
 }

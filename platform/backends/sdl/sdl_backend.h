@@ -38,7 +38,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<GlRenderer> gl_;
   DrawList list_;
   Engine* engine_ = nullptr;
-  bool closed_ = false, paused_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace gc

@@ -205,17 +205,12 @@ void WebBackend::updateBlocked() {
   if (blocked == blocked_ || !engine_) return;
   blocked_ = blocked;
   Audio* sound = engine_->findService<Audio>();
-  if (blocked) {
-    pausedBefore_ = engine_->paused();
-    audioPausedBefore_ = sound && sound->paused();
-    engine_->setPaused(true);
-    if (sound) sound->setPaused(true);
+  engine_->setPaused(PauseReason::Away, blocked);
+  if (sound) sound->setPaused(blocked);
+  if (blocked)
     diag(hidden_ ? "page hidden: the game waits" : "portrait window: the game waits for landscape");
-  } else {
-    engine_->setPaused(pausedBefore_);
-    if (sound) sound->setPaused(audioPausedBefore_);
+  else
     diag("the game goes on");
-  }
 }
 
 void WebBackend::setExtraTouches(std::map<long, Vec2> css) {
@@ -231,40 +226,24 @@ Vec2 WebBackend::toPixels(Vec2 css) const {
 }
 
 void WebBackend::feedQueued() {
-  // Events in the order they came, until one would change again what changed this frame.
+  // Every event, in the order it came: the input service spreads the changes over frames.
   Input& in = input();
-  bool pointerChanged = false, backChanged = false;
-  bool keyChanged[128] = {};
-  while (!events_.empty()) {
-    const Event& e = events_.front();
+  for (const Event& e : events_) {
     switch (e.kind) {
       case Event::Kind::Pointer:
-        if (e.down != pointerDown_) {
-          if (pointerChanged) return;
-          pointerChanged = true;
-          pointerDown_ = e.down;
-        }
+        pointerDown_ = e.down;
         in.feedPointer(toPixels(e.css), e.down, e.touch);
         break;
       case Event::Kind::Back:
-        if (e.down == backDown_) break;
-        if (backChanged) return;
-        backChanged = true;
         backDown_ = e.down;
         in.feedBack(e.down);
         break;
-      case Event::Kind::Key: {
-        int k = static_cast<unsigned char>(e.key) & 127;
-        if (e.down == keysDown_[k]) break;
-        if (keyChanged[k]) return;
-        keyChanged[k] = true;
-        keysDown_[k] = e.down;
+      case Event::Kind::Key:
         in.feedKey(e.key, e.down);
         break;
-      }
     }
-    events_.pop_front();
   }
+  events_.clear();
 }
 
 void WebBackend::pollEvents(Engine&) {

@@ -10,9 +10,9 @@
 //   - the canvas always fills the window; its drawing buffer follows the window's size
 //     times the device pixel ratio, checked every frame, and so does the camera;
 //   - one finger plays: the first touch down is the pointer until it lifts, further
-//     fingers are extra touches; a mouse is the pointer too. Each frame takes in at most
-//     one press or release of the pointer and of each key, so a tap quicker than a frame
-//     is still a press in one frame and a release in the next;
+//     fingers are extra touches; a mouse is the pointer too. Every press, release and
+//     key goes to the input service in order (which spreads them over frames, so a tap
+//     quicker than a frame is still a tap);
 //   - Escape and the browser's back (gesture or button) are the back key: one history
 //     entry is pushed at start and pushed again after each back, so back stays in the game;
 //   - a portrait window (the page shows its turn-the-device picture) and a hidden page
@@ -86,11 +86,9 @@ class WebBackend : public Backend {
   std::function<std::optional<int>()> frame_;
   std::deque<Event> events_;
   bool pointerDown_ = false, backDown_ = false;
-  bool keysDown_[128] = {};
   int width_ = 0, height_ = 0;  // drawing buffer pixels
   double cssWidth_ = 1, cssHeight_ = 1;
   bool hidden_ = false, portrait_ = false, blocked_ = false;
-  bool pausedBefore_ = false, audioPausedBefore_ = false;
   std::string presentedScene_;
 };
 

@@ -1,5 +1,5 @@
 // The debug bridge of the test build: what the browser tests ask of the running game,
-// exported to the page, where web/bridge.js makes window.gadget of them. Only the test
+// exported to the page, where page/bridge.js makes window.gadget of them. Only the test
 // build links this file; the site people play has no bridge.
 //
 //   gc_bridge_locate("PlayBtn", xy)  // 1 and the screen point of the active object so

@@ -1,0 +1,118 @@
+// What a stage's registration gives its scene files: the frame's fields and exits taken
+// from the registered base, and the references it cannot start without, checked when
+// the scene loads rather than when a child reaches them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/data/scene_loader.h"
+#include "platform/ui/elements.h"
+#include "stage/stage_controller.h"
+#include "tests/stage/stage_fixture.h"
+
+using namespace gc;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scenes folder holding one scene, "Case", removed afterwards.
+class OneScene {
+ public:
+  explicit OneScene(const std::string& text)
+      : dir_(fs::path(testing::TempDir()) / ("gc_stage_registration_" + std::to_string(getpid()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "scenes");
+    std::ofstream(dir_ / "scenes" / "Case.json") << text;
+  }
+  ~OneScene() { fs::remove_all(dir_); }
+  std::unique_ptr<Scene> load() const { return SceneLibrary((dir_ / "scenes").string()).load("Case"); }
+  // The load's error, or "" when it loads.
+  std::string error() const {
+    try {
+      load();
+    } catch (const SceneDataError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+ private:
+  fs::path dir_;
+};
+
+// A stage scene whose Home button is bound as `binding` says.
+std::string stageWithHome(const std::string& controller, const std::string& binding) {
+  return R"({"objects": [
+    {"name": "Stage", "components": [)" +
+         controller + R"(]},
+    {"name": "Screw", "components": []},
+    {"name": "HomeBtn", "components": [{"type": "Button", "onClick": [)" +
+         binding + R"(]}]}]})";
+}
+
+}  // namespace
+
+TEST(StageRegistration, ABaseOperationBoundOnADerivedStageRunsIt) {
+  test::StageFixture f;
+  f.engine().setSceneFactory(
+      [](std::string_view name) { return std::make_unique<Scene>(std::string(name)); });
+  // Placeholder stages register no operation of their own: HomeBtn is the frame's.
+  for (const char* type : {"PlaceholderStage", "StageController"}) {
+    OneScene dir(
+        stageWithHome(R"({"type": "PlaceholderStage"})",
+                      R"({"object": "@Stage", "type": ")" + std::string(type) + R"(", "op": "HomeBtn"})"));
+    std::unique_ptr<Scene> scene = dir.load();
+    ASSERT_TRUE(scene) << type;
+    Button* home = nullptr;
+    scene->forEach([&](SceneObject& o) {
+      if (o.name() == "HomeBtn") home = o.get<Button>();
+    });
+    ASSERT_TRUE(home);
+    ASSERT_EQ(home->onClick.size(), 1u);
+    EXPECT_TRUE(home->onClick[0].invoke()) << type;
+    f.t.frames(1);
+    EXPECT_EQ(f.engine().activeSceneName(), "MainMenu") << type;
+    f.engine().loadScene("Test");
+    f.t.frames(1);
+  }
+}
+
+TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) {
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string message;  // "" when it loads
+  };
+  const std::string stage2 = R"({"type": "LaptopScene2", "ScrewButton": "@Screw", "NextBtn": "@HomeBtn"})";
+  const std::string home = R"({"object": "@Stage", "type": "LaptopScene2", "op": "HomeBtn"})";
+  const std::vector<Case> cases = {
+      {"inherited fields and operations", stageWithHome(stage2, home), ""},
+      {"an operation the type does not have",
+       stageWithHome(stage2, R"({"object": "@Stage", "type": "LaptopScene2", "op": "HomeButton"})"),
+       "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": item 0: binding: LaptopScene2 has no "
+       "operation \"HomeButton\" (did you mean \"HomeBtn\"?)"},
+      {"a base operation on an object without that stage",
+       stageWithHome(stage2, R"({"object": "@Screw", "type": "StageController", "op": "HomeBtn"})"),
+       "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": binding: object \"Screw\" has no "
+       "StageController component"},
+      {"a required reference left out",
+       stageWithHome(R"({"type": "LaptopScene2", "NextBtn": "@HomeBtn"})", home),
+       "error: scenes/Case.json: object \"Stage\": field \"ScrewButton\": missing; "
+       "LaptopScene2 needs it"},
+      {"a required reference set to nothing",
+       stageWithHome(R"({"type": "LaptopScene2", "ScrewButton": null, "NextBtn": "@HomeBtn"})", home),
+       "error: scenes/Case.json: object \"Stage\": field \"ScrewButton\": is null; "
+       "LaptopScene2 needs it"},
+      {"a required inherited reference left out",
+       stageWithHome(R"({"type": "LaptopScene2", "ScrewButton": "@Screw"})", home),
+       "error: scenes/Case.json: object \"Stage\": field \"NextBtn\": missing; "
+       "LaptopScene2 needs it"},
+      {"a tool drag's fields from its base",
+       R"({"objects": [{"name": "Tool", "components": [{"type": "LaptopScene2Drag", "Sort": 3, "Pos": [1, 2]}]}]})",
+       ""},
+  };
+  test::StageFixture f;
+  for (const Case& c : cases) EXPECT_EQ(OneScene(c.scene).error(), c.message) << c.what;
+}

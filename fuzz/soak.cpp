@@ -1,8 +1,9 @@
 // The monkey soak: random taps, drags, scrubs, circles and back keys over every scene of
 // the game, from a seed, in the sanitiser build (script/soak runs it).
 //
-//   gc-soak [--seed N] [--minutes M] [--seconds-per-scene S]
+//   gc-soak [--seed N] [--minutes M] [--seconds-per-scene S] [--scenes DIR]
 //
+// (--scenes: a copy of scenes/ to play, for a long run while the tree changes.)
 // A round plays each scene of scenes/ in a fresh engine started as the program starts
 // one (the persistent objects first), once for each visit: the class-level values that
 // entering the selection scene sets (the phone path's visit flag) are played at the value
@@ -264,6 +265,7 @@ bool play(const SceneLibrary& library, const Visit& visit, uint64_t seed, double
 int main(int argc, char** argv) {
   uint64_t seed = 1;
   double minutes = 1, perScene = 15;
+  std::string scenes = std::string(GC_SOURCE_DIR) + "/scenes";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--seed")
@@ -272,13 +274,16 @@ int main(int argc, char** argv) {
       minutes = std::stod(value);
     else if (flag == "--seconds-per-scene")
       perScene = std::stod(value);
+    else if (flag == "--scenes")
+      scenes = value;
     else {
-      std::fprintf(stderr, "usage: gc-soak [--seed N] [--minutes M] [--seconds-per-scene S]\n");
+      std::fprintf(stderr,
+                   "usage: gc-soak [--seed N] [--minutes M] [--seconds-per-scene S] [--scenes DIR]\n");
       return 2;
     }
   }
   registerAllTypes();
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  SceneLibrary library(scenes);
   std::vector<Visit> visits = visitsOf(library);
   std::printf("soak: seed %llu, %zu visits a round:", static_cast<unsigned long long>(seed), visits.size());
   for (auto& v : visits) std::printf(" %s", v.label().c_str());

@@ -1,17 +1,17 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "app/cli.h"
 #include "app/dump.h"
 #include "app/scenario.h"
+#include "platform/assets/files.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
@@ -216,17 +216,26 @@ int play(Play& p) {
 // it in; '#' comments.
 int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FILE* logOut) {
   std::string listFile = dataDir + "/scenarios/demo.list";
-  std::ifstream list(listFile);
-  if (!list) {
+  std::string list;
+  if (!readWholeFile(listFile, list)) {
     printError("cannot read " + listFile);
     return kExitScenario;
   }
-  std::string line;
-  while (std::getline(list, line)) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::string name, scene;
-    if (!(words >> name)) continue;
-    words >> scene;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = std::min(list.find('\n', at), list.size());
+    std::string line = list.substr(at, end - at);
+    at = end + 1;
+    // A name and an optional scene, space-separated; '#' starts a comment.
+    std::vector<std::string> words;
+    line = line.substr(0, line.find('#'));
+    for (size_t w = line.find_first_not_of(" \t\r"); w != std::string::npos;
+         w = line.find_first_not_of(" \t\r", w)) {
+      size_t stop = std::min(line.find_first_of(" \t\r", w), line.size());
+      words.push_back(line.substr(w, stop - w));
+      w = stop;
+    }
+    if (words.empty()) continue;
+    std::string name = words[0], scene = words.size() > 1 ? words[1] : "";
     Play p{o, dataDir, seed, logOut, scene, std::nullopt, true, o.prefsDir.empty()};
     try {
       p.scenario = loadScenario(dataDir + "/scenarios/" + name + ".txt");

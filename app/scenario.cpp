@@ -1,11 +1,11 @@
 #include "app/scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/dump.h"
+#include "platform/assets/files.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect.h"
@@ -316,11 +316,9 @@ Scenario parseScenario(std::string_view text, std::string file, const TypeRegist
 }
 
 Scenario loadScenario(const std::string& path, const TypeRegistry& registry) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path, 0, "cannot read the scenario file");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseScenario(text.str(), path, registry);
+  std::string text;
+  if (!readWholeFile(path, text)) throw ScenarioError(path, 0, "cannot read the scenario file");
+  return parseScenario(text, path, registry);
 }
 
 // ---- running ----
@@ -573,9 +571,9 @@ ScenarioRunner::Progress ScenarioRunner::advance(const Step& s) {
   auto awaiting = [&](bool reached, const std::string& what) {
     if (reached) return Progress::Next;
     if (waited + 1e-9 >= s.seconds) {
-      std::ostringstream t;
-      t << "timed out after " << s.seconds << " s: " << what;
-      fail(s, t.str());
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", double(s.seconds));
+      fail(s, "timed out after " + std::string(seconds) + " s: " + what);
     }
     return Progress::Hold;
   };

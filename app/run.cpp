@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -8,11 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "app/cli.h"
 #include "app/dump.h"
 #include "app/scenario.h"
+#include "platform/assets/files.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__

@@ -13,7 +13,6 @@
 #include "app/cli.h"
 #include "app/dump.h"
 #include "app/scenario.h"
-#include "platform/assets/files.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__

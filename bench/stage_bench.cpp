@@ -122,8 +122,9 @@ BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 
 // The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
 // to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
-// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
-// the scenario ends the stage is loaded afresh, outside the timing.
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). Once
+// Next is pressed the stage is loaded afresh, outside the timing, so the way on (the
+// loading screen's load, the stage's sheets freed and decoded again) is not counted.
 static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
   const char* stage = stages[state.range(0)];
@@ -145,16 +146,17 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   double quads = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    app::ScenarioRunner::State s = runner->step();
-    if (s == app::ScenarioRunner::State::Failed) {
-      state.SkipWithError(runner->error()->what());
-      break;
-    }
-    if (s == app::ScenarioRunner::State::Done) {
+    if (e.hasPendingLoad()) {  // Next was pressed: the loading screen loads, then the stage again
       state.PauseTiming();
+      e.step(1.0f / 60);
       restart();
-      runner->step();
       state.ResumeTiming();
+    }
+    app::ScenarioRunner::State s = runner->step();
+    if (s != app::ScenarioRunner::State::Running) {
+      state.SkipWithError(runner->error() ? runner->error()->what()
+                                          : "the scenario ended without pressing Next");
+      break;
     }
     e.step(1.0f / 60);
     if (draw) {

@@ -446,7 +446,9 @@ for (const [name, scene] of scenarios) {
 // "Select", and Home back to the menu. The demo's scenarios above include it; played there
 // already, its end is not played again (the path takes minutes in the page).
 test('the whole laptop path plays to the end screen in the page as headless', async () => {
-  if (!hasScene('LaptopScene7')) skip('the laptop path has no end screen yet');
+  const path = join(data, 'scenarios', 'laptop.txt');
+  if (!existsSync(path) || !readFileSync(path, 'utf8').includes('await-scene LaptopScene7'))
+    skip('the laptop scenario does not reach the end screen yet');
   const end = playedBothWays.get('laptop') ?? (await playBothWays('laptop'));
   check(end.prefs?.Select === 1, `the end screen's Done was not reached ("Select" is ${end.prefs?.Select})`);
   check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);

@@ -16,13 +16,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
+#include "app/scenario.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene6.h"
 #include "laptop/laptop_scene7.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
@@ -102,6 +105,52 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
 }
 BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
+// to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
+// the scenario ends the stage is loaded afresh, outside the timing.
+static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
+  const char* const stages[] = {"LaptopScene4", "LaptopScene5", "LaptopScene6", "LaptopScene7"};
+  const char* stage = stages[state.range(0)];
+  bool draw = state.range(1) == 1;
+  state.SetLabel(stage);
+  test::TestEngine t;
+  Engine& e = t.engine;
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  e.setSceneFactory(library.factory());
+  app::Scenario scenario = app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + stage + ".txt");
+  std::unique_ptr<app::ScenarioRunner> runner;
+  auto restart = [&] {
+    e.loadSceneNow(stage);
+    runner = std::make_unique<app::ScenarioRunner>(scenario, e, 1.0f / 60);
+  };
+  restart();
+  DrawList list;
+  double quads = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    app::ScenarioRunner::State s = runner->step();
+    if (s == app::ScenarioRunner::State::Failed) {
+      state.SkipWithError(runner->error()->what());
+      break;
+    }
+    if (s == app::ScenarioRunner::State::Done) {
+      state.PauseTiming();
+      restart();
+      runner->step();
+      state.ResumeTiming();
+    }
+    e.step(1.0f / 60);
+    if (draw) {
+      list.build(e, camera());
+      quads += list.quadCount();
+    }
+    ++frames;
+  }
+  if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
+}
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 // A shipped stage loaded with the game's sound manager.
 struct ShippedStage {
   test::TestEngine t;

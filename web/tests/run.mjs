@@ -423,7 +423,7 @@ async function playBothWays(name, scene) {
     execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
     const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
     const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
-    // The whole laptop path is some 9000 frames, which the page draws with a software GL.
+    // The whole laptop path is some 9000 frames; the page took nine minutes for it while builds ran.
     await waitFor(page, () => window.gadget && window.gadget.ended, null, 20 * 60 * 1000);
     const ended = await page.evaluate(() => window.gadget.ended);
     check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);

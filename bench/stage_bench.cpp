@@ -11,6 +11,8 @@
 //
 // Also one frame each of the glue stage (the pliers carried) and the painting stage (the
 // brush stroking).
+// Then frames of two phone stages, each the engine's step and the renderer's draw list:
+// the voltage meter counting, and the pliers carrying the new screen.
 //
 //   build/release/bench/stage_bench        (the sprites must be built: the data target)
 #include <benchmark/benchmark.h>
@@ -19,14 +21,20 @@
 #include <memory>
 
 #include "app/scenario.h"
+#include "bench/alloc_counter.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene6.h"
 #include "laptop/laptop_scene7.h"
+#include "phone/mobile_scene1.h"
+#include "phone/mobile_scene2.h"
+#include "phone/mobile_scene3.h"
+#include "phone/mobile_scene4.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
+#include "shell/selection_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
 #include "tests/support/test_engine.h"
@@ -49,16 +57,21 @@ Vec2 zigzag(int64_t frame) {
   return {x, -2.0f + 0.75f * float(row)};
 }
 
+// A shipped stage scene with the game's sound manager, started.
+void loadStage(test::TestEngine& t, const char* scene) {
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  t.engine.setSceneFactory(library.factory());
+  t.engine.loadSceneNow(scene);
+  t.seconds(0.6);
+}
+
 }  // namespace
 
 static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
   test::TestEngine t;
   Engine& e = t.engine;
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  e.setSceneFactory(library.factory());
-  e.loadSceneNow("LaptopScene1");
-  t.seconds(0.6);
+  loadStage(t, "LaptopScene1");
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
@@ -151,22 +164,45 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
 BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
-// A shipped stage loaded with the game's sound manager.
-struct ShippedStage {
+
+namespace {
+
+// A shipped stage, loaded as the game loads it.
+struct Shipped {
   test::TestEngine t;
   SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-  explicit ShippedStage(const char* scene) {
+  explicit Shipped(const char* scene) {
     t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
     t.engine.setSceneFactory(library.factory());
     t.engine.loadSceneNow(scene);
     t.frames(1);
   }
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
 };
+
+}  // namespace
 
 // One frame of the glue stage while the child carries the pliers with the new screen to
 // and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
 static void BM_GlueStageFrameCarryingTheScreen(benchmark::State& state) {
-  ShippedStage s("LaptopScene6");
+  Shipped s("LaptopScene6");
   Engine& e = s.t.engine;
   s.t.seconds(0.6);
   SceneObject& keyboard = *e.find("keyboard");
@@ -198,7 +234,7 @@ BENCHMARK(BM_GlueStageFrameCarryingTheScreen)->Unit(benchmark::kMicrosecond);
 // bookkeeping, the fade, the brush's sound. The old look is set back outside the timing
 // so the painting never completes.
 static void BM_PaintingStageFrameStroking(benchmark::State& state) {
-  ShippedStage s("LaptopScene7");
+  Shipped s("LaptopScene7");
   Engine& e = s.t.engine;
   StageController::current<LaptopScene7>().PaintBtn(2);
   s.t.seconds(1.1);
@@ -219,5 +255,131 @@ static void BM_PaintingStageFrameStroking(benchmark::State& state) {
     state.SkipWithError("the painting completed: no drag to time");
 }
 BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
+
+// One frame of the phone's cleaning while the cloth scrubs the screen: the cloth follows
+// the finger, its face aims the paint mask, the drops it touches fade, and every covered
+// dust pixel is counted. Outside the timing the counter is set back (the bar never
+// fills) and the canvas is made dusty again at the start of each row.
+static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
+  test::TestEngine t;
+  loadStage(t, "MobileProcessScene1");
+  MobileScene1& stage = StageController::on<MobileScene1>("MobileProcessScene1");
+  stage.ClothBtnPress();
+  t.seconds(1.2);
+  SceneObject& cloth = *t.engine.find("Cloth");
+  PaintMask& mask = *t.engine.find("DustCloth")->get<PaintMask>();
+  feed({cloth.position().x, cloth.position().y}, true);
+  t.frames(1);
+  int64_t frame = 0;
+  double counted = 0;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (frame % 30 == 0) mask.ClearImage();
+    MobileScene1CleanCounter = 0;
+    int64_t row = (frame / 30) % 10;
+    float k = float(frame % 30) / 30;
+    feed({row % 2 ? 1.4f - 2.9f * k : -1.5f + 2.9f * k, 2.5f - 0.6f * float(row)}, true);
+    ++frame;
+    state.ResumeTiming();
+
+    uint64_t before = allocationCount();
+    t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
+
+    state.PauseTiming();
+    counted += MobileScene1CleanCounter.value;
+    state.ResumeTiming();
+  }
+  state.counters["countedPixelsPerFrame"] = counted / double(frame);
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
+  if (cloth.get<MobileScene1Drag>() == nullptr)
+    state.SkipWithError("the cloth step ended: the bench lost its cloth");
+}
+BENCHMARK(BM_PhoneClothFrameWhileScrubbing)->Unit(benchmark::kMicrosecond);
+
+// One frame of the phone's tools stage while a tool is carried round the glass away
+// from its own slot: the four slot tests of every drag frame, the three other tools
+// wobbling.
+static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
+  test::TestEngine t;
+  SelectionScene::MobileCheking = 1;
+  loadStage(t, "MobileProcessScene2");
+  StageController::on<MobileScene2>("MobileProcessScene2").ToolBtnPress();
+  t.seconds(1.2);
+  SceneObject& tool = *t.engine.find("Tool1");
+  feed({tool.position().x, tool.position().y}, true);
+  t.frames(1);
+  int64_t frame = 0;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    float a = float(frame++) * 0.05f;
+    feed({1.1f + 0.8f * std::cos(a), -0.2f + 0.8f * std::sin(a)}, true);
+    state.ResumeTiming();
+    uint64_t before = allocationCount();
+    t.engine.step(1.0f / 60);
+    allocs += allocationCount() - before;
+  }
+  state.counters["allocs/frame"] = double(allocs) / double(frame);
+  if (tool.get<MobileScene2Drag>() == nullptr)
+    state.SkipWithError("the tool was placed: the bench lost its tool");
+}
+BENCHMARK(BM_PhoneToolFrameWhileCarried)->Unit(benchmark::kMicrosecond);
+
+// The voltage meter counting up (the display's text changes every few frames), both
+// wires on the board, the celebration bursts still flying. Outside the timing the
+// display is set back before it reaches the reading, so it counts on.
+static void BM_MeterFrameWhileCounting(benchmark::State& state) {
+  SelectionScene::MobileCheking = 2;
+  Shipped s("MobileProcessScene3");
+  s.t.seconds(3.1);
+  for (const char* plug : {"WireSet1", "WireSet2"}) {
+    s.drag(s.at(plug), {-0.5f, -2.8f}, 10);
+    feed({-0.5f, -2.8f}, false);
+    s.t.seconds(1.6);
+  }
+  Vec2 button = s.at("Button");
+  feed(button, true);
+  s.t.frames(1);
+  feed(button, false);
+  s.t.seconds(1.5);
+  MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
+  DrawList list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (meter.Number > 100) meter.Number = 1;
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (meter.Number == 0) state.SkipWithError("the meter is not counting");
+}
+BENCHMARK(BM_MeterFrameWhileCounting)->Unit(benchmark::kMicrosecond);
+
+// The pliers with the new screen carried round in their box over the glued frame,
+// never reaching it.
+static void BM_PliersFrameWhileCarried(benchmark::State& state) {
+  Shipped s("MobileProcessScene4");
+  s.t.seconds(1.1);
+  s.drag(s.at("GlueGun") + Vec2{0.9f, 0.7f}, {0.9f, 0.7f}, 10);
+  feed({0.9f, 0.7f}, false);
+  s.t.seconds(6.3);
+  Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
+  s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
+  DrawList list;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    float a = float(frame++) * 0.1f;
+    feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
+    state.SkipWithError("the pliers reached the frame");
+}
+BENCHMARK(BM_PliersFrameWhileCarried)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
 #include "laptop/laptop_types.h"
+#include "phone/phone_types.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
 #include "stage/paint_mask.h"
@@ -19,6 +20,7 @@ void registerGameTypes(TypeRegistry& registry) {
   registerShellTypes(registry);
   registerStageTypes(registry);
   registerLaptopTypes(registry);
+  registerPhoneTypes(registry);
   registerPaintMaskTypes(registry);
 }
 

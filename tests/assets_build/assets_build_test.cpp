@@ -130,7 +130,8 @@ TEST(AssetsBuild, IndexListsEveryArtFileAtTheGamesDensityAndItsOwnWorldSize) {
     SvgSize svg = readSvg(entry.path());
     const json& e = sprites[path];
     // Paint-mask canvases keep the density their pixel counts were tuned at.
-    double ppu = path.rfind("laptop/", 0) == 0 ? 200 : 154;
+    bool canvas = path.rfind("laptop/", 0) == 0 || path.rfind("phone/", 0) == 0;
+    double ppu = canvas ? 200 : 154;
     EXPECT_EQ(e.value("pixelsPerUnit", 154.0), ppu);
     EXPECT_NEAR(e.at("w").get<double>(), svg.w * ppu / 100, 1.0);
     EXPECT_NEAR(e.at("h").get<double>(), svg.h * ppu / 100, 1.0);

@@ -126,7 +126,7 @@ BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 // Next is pressed the stage is loaded afresh, outside the timing, so the way on (the
 // loading screen's load, the stage's sheets freed and decoded again) is not counted.
 static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
-  const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
+  const char* const stages[] = {"LaptopScene4", "LaptopScene5", "LaptopScene6", "LaptopScene7"};
   const char* stage = stages[state.range(0)];
   bool draw = state.range(1) == 1;
   state.SetLabel(stage);
@@ -167,7 +167,7 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   }
   if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
-BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 namespace {
 

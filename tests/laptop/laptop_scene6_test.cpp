@@ -23,10 +23,7 @@ struct Stage6 : test::StageFixture {
   SceneObject& strip(int n) { return obj("GLuLayer" + std::to_string(n)); }
   LaptopScene6& stage() { return *obj("LaptopScene6").get<LaptopScene6>(); }
 
-  void tapKeyboard() {
-    press(xy(obj("keyboard").position()));
-    release();
-  }
+  void tapKeyboard() { tap(obj("keyboard")); }
   // From the start to the tube waiting at the frame's left.
   void tubeReady() {
     t.seconds(0.55);

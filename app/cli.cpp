@@ -128,6 +128,12 @@ const OptionSpec* findOption(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> optionNames() {
+  std::vector<std::string> names;
+  for (auto& spec : optionTable()) names.push_back(spec.name);
+  return names;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   Options& o = cl.options;

@@ -36,7 +36,7 @@ struct Options {
   int windowWidth = 1280;  // --window WxH
   int windowHeight = 720;
   bool fullscreen = false;
-  bool offscreen = false;    // draw through SDL's offscreen driver: no display needed
+  bool offscreen = false;      // draw through SDL's offscreen driver: no display needed
   std::string screenshotFile;  // --screenshot: the last frame, at exit
   bool verbose = false;
   bool help = false;
@@ -49,6 +49,9 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Every option the parser takes ("--headless", ...), in its table's order.
+std::vector<std::string> optionNames();
 
 // "usage: gadget-clinic [options] ..." on one line.
 const char* usageLine();

@@ -9,18 +9,30 @@
 // counters report the bytes a renderer would upload per frame (the texture's dirty rows)
 // next to the bytes of the rows the stamps changed, and the pixels counted per frame.
 //
+// Also one frame each of the glue stage (the pliers carried) and the painting stage (the
+// brush stroking).
+// Then frames of two phone stages, each the engine's step and the renderer's draw list:
+// the voltage meter counting, and the pliers carrying the new screen.
+//
 //   build/release/bench/stage_bench        (the sprites must be built: the data target)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
+#include "app/scenario.h"
 #include "bench/alloc_counter.h"
 #include "laptop/laptop_scene1.h"
+#include "laptop/laptop_scene6.h"
+#include "laptop/laptop_scene7.h"
 #include "phone/mobile_scene1.h"
 #include "phone/mobile_scene2.h"
+#include "phone/mobile_scene3.h"
+#include "phone/mobile_scene4.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 #include "shell/selection_scene.h"
 #include "stage/paint_mask.h"
@@ -106,6 +118,127 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
 }
 BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
+// to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
+// the scenario ends the stage is loaded afresh, outside the timing.
+static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
+  const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
+  const char* stage = stages[state.range(0)];
+  bool draw = state.range(1) == 1;
+  state.SetLabel(stage);
+  test::TestEngine t;
+  Engine& e = t.engine;
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  e.setSceneFactory(library.factory());
+  app::Scenario scenario = app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + stage + ".txt");
+  std::unique_ptr<app::ScenarioRunner> runner;
+  auto restart = [&] {
+    e.loadSceneNow(stage);
+    runner = std::make_unique<app::ScenarioRunner>(scenario, e, 1.0f / 60);
+  };
+  restart();
+  DrawList list;
+  double quads = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    app::ScenarioRunner::State s = runner->step();
+    if (s == app::ScenarioRunner::State::Failed) {
+      state.SkipWithError(runner->error()->what());
+      break;
+    }
+    if (s == app::ScenarioRunner::State::Done) {
+      state.PauseTiming();
+      restart();
+      runner->step();
+      state.ResumeTiming();
+    }
+    e.step(1.0f / 60);
+    if (draw) {
+      list.build(e, camera());
+      quads += list.quadCount();
+    }
+    ++frames;
+  }
+  if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
+}
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// A shipped stage loaded with the game's sound manager.
+struct ShippedStage {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit ShippedStage(const char* scene) {
+namespace {
+
+// A shipped stage, loaded as the game loads it.
+struct Shipped {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit Shipped(const char* scene) {
+    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+    t.engine.setSceneFactory(library.factory());
+    t.engine.loadSceneNow(scene);
+    t.frames(1);
+  }
+};
+
+// One frame of the glue stage while the child carries the pliers with the new screen to
+// and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
+static void BM_GlueStageFrameCarryingTheScreen(benchmark::State& state) {
+  ShippedStage s("LaptopScene6");
+  Engine& e = s.t.engine;
+  s.t.seconds(0.6);
+  SceneObject& keyboard = *e.find("keyboard");
+  feed({keyboard.position().x, keyboard.position().y}, true);
+  s.t.frames(1);
+  feed({keyboard.position().x, keyboard.position().y}, false);
+  s.t.seconds(2.2);
+  feed({-4.98f, -1.55f}, true);  // the tube by its body, into the frame
+  s.t.frames(1);
+  feed({-1, 0.2f}, true);
+  s.t.frames(1);
+  feed({-1, 0.2f}, false);
+  s.t.seconds(6.3);
+  SceneObject& pliers = *e.find("Plyer1");
+  feed({4.2f, -0.3f}, true);
+  s.t.frames(1);
+  int64_t frame = 0;
+  for (auto _ : state) {
+    float k = float(frame++ % 120) / 120;
+    feed({4 - 5 * std::abs(2 * k - 1), -0.3f}, true);
+    e.step(1.0f / 60);
+  }
+  if (pliers.get<LaptopScene6Drag>() == nullptr)
+    state.SkipWithError("the pliers reached the frame: no drag to time");
+}
+BENCHMARK(BM_GlueStageFrameCarryingTheScreen)->Unit(benchmark::kMicrosecond);
+
+// One frame of the painting stage while the brush strokes over the laptop: the stroke
+// bookkeeping, the fade, the brush's sound. The old look is set back outside the timing
+// so the painting never completes.
+static void BM_PaintingStageFrameStroking(benchmark::State& state) {
+  ShippedStage s("LaptopScene7");
+  Engine& e = s.t.engine;
+  StageController::current<LaptopScene7>().PaintBtn(2);
+  s.t.seconds(1.1);
+  SceneObject& brush = *e.find("PaintBrushD");
+  SceneObject& laptop = *e.find("Laptop");
+  feed({brush.position().x, brush.position().y}, true);
+  s.t.frames(1);
+  int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (colorOf(laptop).a < 0.5f) setColor(laptop, {1, 1, 1, 1});
+    state.ResumeTiming();
+    float k = float(frame++ % 90) / 90;
+    feed({-3 + 6 * std::abs(2 * k - 1), -1}, true);
+    e.step(1.0f / 60);
+  }
+  if (brush.get<LaptopScene7Drag>() == nullptr)
+    state.SkipWithError("the painting completed: no drag to time");
+}
+BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
 // One frame of the phone's cleaning while the cloth scrubs the screen: the cloth follows
 // the finger, its face aims the paint mask, the drops it touches fade, and every covered
 // dust pixel is counted. Outside the timing the counter is set back (the bar never
@@ -176,5 +309,81 @@ static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
     state.SkipWithError("the tool was placed: the bench lost its tool");
 }
 BENCHMARK(BM_PhoneToolFrameWhileCarried)->Unit(benchmark::kMicrosecond);
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
+};
+
+}  // namespace
+
+// The voltage meter counting up (the display's text changes every few frames), both
+// wires on the board, the celebration bursts still flying. Outside the timing the
+// display is set back before it reaches the reading, so it counts on.
+static void BM_MeterFrameWhileCounting(benchmark::State& state) {
+  SelectionScene::MobileCheking = 2;
+  Shipped s("MobileProcessScene3");
+  s.t.seconds(3.1);
+  for (const char* plug : {"WireSet1", "WireSet2"}) {
+    s.drag(s.at(plug), {-0.5f, -2.8f}, 10);
+    feed({-0.5f, -2.8f}, false);
+    s.t.seconds(1.6);
+  }
+  Vec2 button = s.at("Button");
+  feed(button, true);
+  s.t.frames(1);
+  feed(button, false);
+  s.t.seconds(1.5);
+  MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
+  DrawList list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (meter.Number > 100) meter.Number = 1;
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (meter.Number == 0) state.SkipWithError("the meter is not counting");
+}
+BENCHMARK(BM_MeterFrameWhileCounting)->Unit(benchmark::kMicrosecond);
+
+// The pliers with the new screen carried round in their box over the glued frame,
+// never reaching it.
+static void BM_PliersFrameWhileCarried(benchmark::State& state) {
+  Shipped s("MobileProcessScene4");
+  s.t.seconds(1.1);
+  s.drag(s.at("GlueGun") + Vec2{0.9f, 0.7f}, {0.9f, 0.7f}, 10);
+  feed({0.9f, 0.7f}, false);
+  s.t.seconds(6.3);
+  Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
+  s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
+  DrawList list;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    float a = float(frame++) * 0.1f;
+    feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
+    state.ResumeTiming();
+    s.frame(list);
+  }
+  state.counters["quads"] = list.quadCount();
+  if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
+    state.SkipWithError("the pliers reached the frame");
+}
+BENCHMARK(BM_PliersFrameWhileCarried)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -53,11 +53,6 @@ void runAnimation(SceneObject& o, bool on) {
   }
 }
 
-void endTool(SceneObject& tool) {
-  if (auto* drag = tool.get<LaptopScene1Drag>()) tool.removeComponent(*drag);
-  if (auto* box = tool.get<BoxCollider2D>()) tool.removeComponent(*box);
-}
-
 ParticleSystem* mist(SceneObject& spray) {
   return spray.children()[0]->get<ParticleSystem>();
 }
@@ -81,16 +76,18 @@ Sequence LaptopScene1::BrushBtnAL() {
 }
 
 void LaptopScene1::BrushBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  BrushBtn->setActive(false);
-  flyIn(named("Brush"), kBrushPlace).onComplete([this] {
+  bringTool<LaptopScene1Drag>(*BrushBtn, named("Brush"), kBrushPlace, kToolArrow, [this] {
     brushComplete = true;
-    LaptopScene1CleanCounter = 0;
-    FillingObject->setActive(true);
-    runAnimation(*DustBrush, true);
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Brush").add<LaptopScene1Drag>();
+    dustInPlay(*DustBrush);
   });
+}
+
+// A wiping tool has arrived: its dust counts from nothing, shimmers and takes wiping.
+void LaptopScene1::dustInPlay(SceneObject& dust) {
+  LaptopScene1CleanCounter = 0;
+  FillingObject->setActive(true);
+  if (auto* mask = dust.get<PaintMask>()) mask->setEnabled(true);
+  runAnimation(dust, true);
 }
 
 void LaptopScene1::BrushBack() {
@@ -99,12 +96,7 @@ void LaptopScene1::BrushBack() {
 }
 
 void LaptopScene1::SprayBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  SprayBtn->setActive(false);
-  flyIn(named("Spray"), kSprayPlace).onComplete([] {
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Spray").add<LaptopScene1Drag>();
-  });
+  bringTool<LaptopScene1Drag>(*SprayBtn, named("Spray"), kSprayPlace, kToolArrow);
 }
 
 void LaptopScene1::SprayBackMove() {
@@ -113,16 +105,9 @@ void LaptopScene1::SprayBackMove() {
 }
 
 void LaptopScene1::ClothBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  ClothBtn->setActive(false);
-  flyIn(named("Cloth"), kClothPlace).onComplete([this] {
+  bringTool<LaptopScene1Drag>(*ClothBtn, named("Cloth"), kClothPlace, kClothArrow, [this] {
     ClothComplete = true;
-    LaptopScene1CleanCounter = 0;
-    FillingObject->setActive(true);
-    if (auto* mask = DustCloth->get<PaintMask>()) mask->setEnabled(true);
-    runAnimation(*DustCloth, true);
-    downArrow(kClothArrow.x, kClothArrow.y);
-    named("Cloth").add<LaptopScene1Drag>();
+    dustInPlay(*DustCloth);
   });
 }
 
@@ -144,27 +129,27 @@ void LaptopScene1::CleaningCheking() {
   setFill(float(LaptopScene1CleanCounter) / float(totalTime));
 }
 
+// While the finger is held, a full bar ends the brush or the cloth.
 void LaptopScene1::onUpdate() {
-  if (!input().pointerHeld()) return;
-  if (brushComplete && fill() >= 1) {
-    sounds().StopLoop1();
-    endTool(named("Brush"));
-    setFill(0);
-    DustBrush->setActive(false);
-    FillingObject->setActive(false);
+  if (!input().pointerHeld() || !(brushComplete || ClothComplete) || fill() < 1) return;
+  if (brushComplete) {
+    dustDone(named("Brush"), *DustBrush);
     brushComplete = false;
     BrushBack();
-  }
-  if (ClothComplete && fill() >= 1) {
-    sounds().StopLoop1();
-    endTool(named("Cloth"));
+  } else if (ClothComplete) {
     Drops->setActive(false);
-    setFill(0);
-    DustCloth->setActive(false);
-    FillingObject->setActive(false);
+    dustDone(named("Cloth"), *DustCloth);
     ClothComplete = false;
     ClothBack();
   }
+}
+
+void LaptopScene1::dustDone(SceneObject& tool, SceneObject& dust) {
+  sounds().StopLoop1();
+  if (auto* drag = tool.get<LaptopScene1Drag>()) removeTouch(*drag);
+  setFill(0);
+  dust.setActive(false);
+  FillingObject->setActive(false);
 }
 
 // ---- the brush, the spray and the cloth ----

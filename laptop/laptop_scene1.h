@@ -1,13 +1,16 @@
 // Laptop stage 1, "LaptopScene1": the brush sweeps the dust, the spray wets the screen
 // with drops, the cloth wipes the drops and the last dust.
 //
-// LaptopScene1 (on "LaptopScene1") runs the script. The dust layers carry PaintMasks
-// whose progress hook counts each wiped pixel into LaptopScene1CleanCounter and calls
-// CleaningCheking, which fills the bar ("FillingBar"); while the finger is held, the
-// controller's frame step ends the brush or the cloth once the bar is full.
-// LaptopScene1Drag moves "Brush", "Spray" and "Cloth"; the spray raises the drops'
-// alpha ("WDrop1" .. "WDrop8") while it is over the screen. Collision, on each drop,
-// takes the drop away when the cloth touches it.
+// LaptopScene1 (on "LaptopScene1") runs the script. The dust layers carry PaintMasks,
+// each enabled only once its tool has arrived (so what a finger rubs before counts for
+// nothing and takes nothing away) and aimed at its tool's head ("BrushDust" at the
+// bristles, "ClothDust" at the cloth's face), not at the finger. Their progress hook
+// counts each wiped pixel into LaptopScene1CleanCounter and calls CleaningCheking, which
+// fills the bar ("FillingBar"); while the finger is held, the controller's frame step
+// ends the brush or the cloth once the bar is full. LaptopScene1Drag moves "Brush",
+// "Spray" and "Cloth"; the spray raises the drops' alpha ("WDrop1" .. "WDrop8") while it
+// is over the screen. Collision, on each drop, takes the drop away when the cloth
+// touches it.
 #pragma once
 
 #include "platform/core/statics.h"
@@ -46,6 +49,8 @@ class LaptopScene1 : public StageController, public PaintProgressListener {
 
  private:
   Sequence BrushBtnAL();
+  void dustInPlay(SceneObject& dust);
+  void dustDone(SceneObject& tool, SceneObject& dust);
 };
 
 class LaptopScene1Drag : public ToolDrag {

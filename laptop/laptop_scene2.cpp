@@ -74,9 +74,7 @@ Sequence LaptopScene2::ScerwBtnShow() {
 }
 
 void LaptopScene2::scew_DriverButton() {
-  ScrewButton->setActive(false);
-  sounds().PlayEffect(sounds().buttonClick);
-  flyIn(named("ScrerwDriver"), {-5.19f, -1.12f, 0}).onComplete([this] { screwdriverReady(); });
+  bringTool<LaptopScene2Drag>(*ScrewButton, named("ScrerwDriver"), {-5.19f, -1.12f, 0}, kScrewdriverArrow);
 }
 
 void LaptopScene2::screwdriverReady() {

@@ -7,9 +7,13 @@
 //
 // The list itself is never changed: adding or removing builds a new list and installs
 // it with an atomic compare-and-exchange, retrying when another registration came in
-// between, so registration needs no lock and raising reads one consistent list. The
-// standard library of the web build has no std::atomic<std::shared_ptr>, so there the
-// same exchange goes through the standard's atomic functions on a plain shared_ptr.
+// between, so raising reads one consistent list and a callback may add or remove. The
+// exchange is atomic but not lock-free: this compiler's std::atomic<std::shared_ptr>
+// guards the pointer with a short spin lock of its own (is_lock_free() is false), and the
+// web build's standard library, which has no std::atomic<std::shared_ptr>, uses the
+// standard's atomic functions on a plain shared_ptr, which take a mutex from a pool. The
+// lock is held only while the pointer is copied or swapped, never while a list is built
+// or callbacks run.
 #pragma once
 
 #include <atomic>

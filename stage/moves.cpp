@@ -1,5 +1,6 @@
 #include "stage/moves.h"
 
+#include "audio/sound_manager.h"
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 
@@ -11,6 +12,11 @@ Tween flyIn(SceneObject& tool, Vec3 place, float seconds) {
 
 Tween flyOut(SceneObject& tool, Vec3 to, float seconds) {
   return tweens().move(tool, to, seconds).ease(Ease::InElastic, 0.5f, 0.5f);
+}
+
+void clickAndHide(SceneObject& button) {
+  sounds().PlayEffect(sounds().buttonClick);
+  button.setActive(false);
 }
 
 void removeTouch(Component& self) {

@@ -1,6 +1,8 @@
 // Moves every stage shares: the springy fly-in and fly-out of a tool, the rectangles a
 // stage tests places against, and the end of a tap or a turn.
 //
+//   bringTool<LaptopScene1Drag>(*BrushBtn, named("Brush"), {4.94f, -2.05f, 0}, {5.44f, 0.64f},
+//                               [this] { ... });   // a tool button pressed
 //   flyIn(named("Brush"), {4.94f, -2.05f, 0}).onComplete([this] { ... });
 //   flyOut(named("Brush"), {12.8f, -2.4f, 0});
 //   constexpr Rect kScreen{-3.42f, 2.86f, -2.12f, 1.91f};   // minX, maxX, minY, maxY
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -35,6 +38,22 @@ Tween flyIn(SceneObject& tool, Vec3 place, float seconds = 1);
 // A tool winds up and flies off to `to` in `seconds`.
 Tween flyOut(SceneObject& tool, Vec3 to, float seconds = 1);
 
+// The button click of the sound manager, and the button hidden.
+void clickAndHide(SceneObject& button);
+
+// A tool button pressed: the click, the button hidden, the tool flown in to `place`. On
+// arrival `arrived` runs (the stage's own first steps with the tool), the arrow points at
+// `arrow` and the tool takes the stage's drag class.
+template <class Drag>
+Tween bringTool(SceneObject& button, SceneObject& tool, Vec3 place, Vec2 arrow,
+                std::function<void()> arrived = {}) {
+  clickAndHide(button);
+  return flyIn(tool, place).onComplete([&tool, arrow, arrived = std::move(arrived)] {
+    if (arrived) arrived();
+    StageController::downArrow(arrow.x, arrow.y);
+    tool.add<Drag>();
+  });
+}
 // The end of a touch component's task: its object's first collider goes, then the
 // component itself, so the finger finds nothing more there.
 void removeTouch(Component& self);

@@ -101,6 +101,8 @@ void PaintMask::makeCanvas() {
     texHeight_ = sprite->height;
     clearPixels_.resize(size_t(texWidth_) * texHeight_ * 4);
     sprite->texture->getPixels(sprite->x, sprite->y, texWidth_, texHeight_, clearPixels_.data());
+    // The canvas changes alpha alone, so it keeps straight colours.
+    if (sprite->texture->premultiplied()) unpremultiplyAlpha(clearPixels_.data(), clearPixels_.size() / 4);
   } else {
     if (overrideResolution) {
       auto checked = [this](int v, const char* field) {

@@ -4,10 +4,10 @@
 // PaintMask counts a pixel by adding 1 to one of these class-level counters and then
 // finding the stage's controller object by name and calling its checking operation:
 //
-//   wiping in the scene "LaptopScene1"         LaptopScene1CleanCounter, CleaningCheking() on "LaptopScene1"
-//   wiping in the scene "MobileProcessScene1"  MobileScene1CleanCounter, CleaningCheking() on
-//   "MobileProcessScene1" painting (paint alpha 255), any scene      PaintCounter,             PaintCheking()
-//   on "LaptopScene7"
+//   counted                            counter                   calls            on
+//   wiped in "LaptopScene1"            LaptopScene1CleanCounter  CleaningCheking  "LaptopScene1"
+//   wiped in "MobileProcessScene1"     MobileScene1CleanCounter  CleaningCheking  "MobileProcessScene1"
+//   painted (paint alpha 255), any     PaintCounter              PaintCheking     "LaptopScene7"
 //
 // A stage controller takes part by deriving from PaintProgressListener as well as from
 // its own base, and overriding the operation it needs:

@@ -63,8 +63,9 @@ class StageController : public Behaviour {
     return on<T>(registeredName(typeid(T)));
   }
 
-  // Exits, bound to the end-of-stage buttons.
-  void NextScene(const std::string& NextSceneName);
+  // Exits, bound to the end-of-stage buttons. A stage whose Next does more first
+  // overrides NextScene, so the inherited binding reaches its own.
+  virtual void NextScene(const std::string& NextSceneName);
   void HomeBtn();
   void HomeBtnPress() { HomeBtn(); }
   void ReplayBtn();

@@ -83,6 +83,7 @@ void ToolDrag::onDrag() {
   Vec3 at = object().position();
   for (size_t i = 0; i < held_->targets.size() && !removed(); ++i)
     if (held_->targets[i].contains(at)) reached(*held_, i);
+  if (!removed()) moved(*held_);
   ActionMoveEvent.raise();
 }
 

@@ -29,7 +29,7 @@
 // starts the loop sound, then calls pressed(row). Every frame while held it calls
 // beforeMove(row), moves the tool to the finger plus the offset, clamped into `clamp`,
 // at depth 0, then calls reached(row, i) for each target rectangle i that holds the
-// tool. A release shows the system cursor, stops the loop sound, points the arrow, calls
+// tool, then moved(row). A release shows the system cursor, stops the loop sound, points the arrow, calls
 // released(row), and puts the tool back: at its local position Pos (or its world
 // position Position, when the class sets returnTo = Return::World), with the sorting
 // order Sort if the row's `restoreOrder`. Each of the three ends by raising its event
@@ -140,6 +140,9 @@ class ToolDrag : public DragEvents {
   virtual void beforeMove(const ToolRow&) {}
   // The dragged tool is inside the row's target rectangle number `target`.
   virtual void reached(const ToolRow&, size_t /*target*/) {}
+  // After the move and the target tests, while the component stays: a test no fixed
+  // rectangle can hold (a target that follows another object).
+  virtual void moved(const ToolRow&) {}
   virtual void released(const ToolRow&) {}
 
   const std::string& tool() const;

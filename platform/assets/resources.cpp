@@ -2,12 +2,16 @@
 
 #include <stb/stb_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "platform/assets/files.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -74,12 +78,14 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
     error = fs::exists(file, ec) ? std::string(stbi_failure_reason()) : "no such file";
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>(w, h);
   // The file's first row is the top one; textures keep rows from the bottom.
   size_t rowBytes = size_t(w) * 4;
-  for (int row = 0; row < h; ++row) std::memcpy(tex->pixel(0, h - 1 - row), data + row * rowBytes, rowBytes);
+  std::vector<uint8_t> rows;
+  rows.reserve(rowBytes * h);
+  for (int row = h - 1; row >= 0; --row)
+    rows.insert(rows.end(), data + row * rowBytes, data + (row + 1) * rowBytes);
   stbi_image_free(data);
-  return tex;
+  return std::make_shared<Texture>(w, h, std::move(rows));
 }
 
 // ---- Resources ----
@@ -180,7 +186,10 @@ Resources::Sheet& Resources::sheet(int index) {
     s.tried = true;
     std::string error;
     s.texture = decodeImageFile(s.file, error);
-    if (!s.texture) warn("cannot read sprite sheet " + s.file + ": " + error);
+    if (s.texture)
+      s.texture->setPremultiplied(true);  // the asset build premultiplies the sheets
+    else
+      warn("cannot read sprite sheet " + s.file + ": " + error);
   }
   return s;
 }
@@ -190,6 +199,8 @@ const Sprite* Resources::findSprite(const std::string& path) {
   auto it = sprites_.find(path);
   if (it == sprites_.end()) return nullptr;
   Entry& e = it->second;
+  sheets_[e.sheet].foundSinceNoted = true;
+  foundSinceNoted_ = true;
   if (!e.placed) {
     e.placed = true;
     Sheet& s = sheet(e.sheet);
@@ -209,6 +220,68 @@ const Sprite* Resources::findSprite(const std::string& path) {
     }
   }
   return &e.sprite;
+}
+
+void Resources::onPhase(Phase phase) {
+  // Input comes before the frame's scene load (what was found since counts for the scene
+  // that was active), Route after it and the new objects' start (what they found counts
+  // for the new scene, and what the scene that went used alone is freed).
+  if (phase == Phase::Input || phase == Phase::Route) noteScenes();
+}
+
+void Resources::noteScenes() {
+  const Engine& engine = Engine::current();
+  const Scene* active = engine.activeScene();
+  const std::string& name = engine.activeSceneName();
+  if (foundSinceNoted_) {
+    foundSinceNoted_ = false;
+    for (Sheet& s : sheets_) {
+      if (!s.foundSinceNoted) continue;
+      s.foundSinceNoted = false;
+      auto use = [&s](const std::string& scene) {
+        if (std::find(s.users.begin(), s.users.end(), scene) == s.users.end()) s.users.push_back(scene);
+      };
+      use(name);
+      // The first finds are those of the first scene and of the objects kept across
+      // loads, which are not told apart: what they found stays.
+      if (!firstFindsNoted_)
+        for (auto& scene : engine.scenes()) use(scene->name());
+    }
+    firstFindsNoted_ = true;
+  }
+  if (notedOnce_ && active != noted_) {
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+      const Sheet& s = sheets_[i];
+      if (s.texture && s.users.size() == 1 && s.users[0] != name) freeSheet(int(i));
+    }
+    for (auto it = images_.begin(); it != images_.end();)
+      it = it->second.use_count() == 1 ? images_.erase(it) : std::next(it);
+#if defined(__GLIBC__)
+    // glibc keeps freed pages for the process; give them back, so that the memory the
+    // scene that went used is free for others, not just for this process.
+    malloc_trim(0);
+#endif
+  }
+  notedOnce_ = true;
+  noted_ = active;
+}
+
+void Resources::freeSheet(int index) {
+  for (auto& [path, e] : sprites_) {
+    if (e.sheet != index || !e.placed) continue;
+    e.placed = false;
+    e.sprite.texture.reset();
+  }
+  Sheet& s = sheets_[index];
+  s.texture.reset();
+  s.tried = false;
+}
+
+std::vector<std::string> Resources::decodedSheets() const {
+  std::vector<std::string> out;
+  for (const Sheet& s : sheets_)
+    if (s.texture) out.push_back(fs::path(s.file).filename().string());
+  return out;
 }
 
 std::vector<std::string> Resources::spritePaths() {
@@ -235,8 +308,8 @@ std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
 const Font* Resources::findFont(const std::string& name) {
   auto it = fonts_.find(name);
   if (it != fonts_.end()) return it->second.get();
-  std::ifstream in(fs::path(folder()) / "fonts" / (name + ".ttf"), std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  readWholeFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes);
   auto font = Font::bake(bytes);
   if (!font) warn("cannot read the font " + name + " under " + folder() + "/fonts");
   return (fonts_[name] = std::move(font)).get();

@@ -20,8 +20,17 @@
 //   - Fonts: resources().findFont("Comfortaa-Bold") bakes <data>/fonts/<name>.ttf once.
 // Pixels are flipped on decoding so that rows run from the bottom, like every Texture.
 // A bad index, a bad entry or an unreadable image is warned about once, naming the file
-// and the entry, and then reads as missing. PNG only; nothing is ever unloaded before
-// the engine goes.
+// and the entry, and then reads as missing. PNG only.
+//
+// Lifetimes: a sheet is kept while it may be needed and freed (its pixels, and so its
+// GPU copy) when the only scene that uses it goes. Each sheet records the scenes that
+// found its sprites (a scene's files find them while it loads; code finds them while
+// its scene is active), and when the active scene changes, a sheet that one
+// scene alone has used, and not the new one, is freed. What several scenes share (the
+// shell, the stage frame) and what the first scene and the objects kept across loads
+// found stays. A freed sheet's sprites keep their entries and decode it again when they
+// are next found. Images are freed at a scene change when nothing but the cache holds
+// them; fonts stay.
 #pragma once
 
 #include <memory>
@@ -59,6 +68,11 @@ class Resources : public Service {
   // A font from <data>/fonts/<name>.ttf, baked once; nullptr when missing.
   const Font* findFont(const std::string& name);
 
+  // The sheets decoded now (file names), in index order: what the lifetimes keep.
+  std::vector<std::string> decodedSheets() const;
+  // Notes which scene found what, and frees what the scene that went used alone.
+  void onPhase(Phase phase) override;
+
  private:
   struct Entry {
     Sprite sprite;
@@ -70,14 +84,20 @@ class Resources : public Service {
     std::string file;
     std::shared_ptr<Texture> texture;
     bool tried = false;
+    bool foundSinceNoted = false;    // a sprite was found since the last noteScenes
+    std::vector<std::string> users;  // scenes that found its sprites
   };
   void readIndex();
   Sheet& sheet(int index);
+  void noteScenes();
+  void freeSheet(int index);
 
   std::string folder_;
   bool indexRead_ = false, hasIndex_ = false;
   std::unordered_map<std::string, Entry> sprites_;
   std::vector<Sheet> sheets_;
+  bool foundSinceNoted_ = false, firstFindsNoted_ = false, notedOnce_ = false;
+  const Scene* noted_ = nullptr;  // the active scene at the last noteScenes
   std::unordered_map<std::string, std::shared_ptr<Texture>> images_;
   std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
 };

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
+#include "platform/assets/files.h"
 #include "platform/core/log.h"
 
 // The decoder comes compiled in Debian's libstb; the header is then only declarations.
@@ -49,9 +48,8 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
     error = it->second.error;
     return it->second.clip.get();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) return nullptr;
   CachedClip entry;
   entry.clip = std::make_unique<AudioClip>();
   if (decodeOgg(bytes.data(), bytes.size(), *entry.clip, error)) {

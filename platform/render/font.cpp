@@ -21,16 +21,17 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   float scale = stbtt_ScaleForPixelHeight(&info, bakeHeight);
   font->ascent_ = asc * scale / bakeHeight;
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
-  // White texels with the glyph coverage as alpha; texture rows from the bottom.
-  font->texture_ = std::make_shared<Texture>(size, size, TextureFilter::Linear);
-  std::vector<uint8_t> rgba(size_t(size) * size * 4);
-  for (int y = 0; y < size; ++y)
+  // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
+  // coverage); texture rows from the bottom.
+  std::vector<uint8_t> rgba;
+  rgba.reserve(size_t(size) * size * 4);
+  for (int y = size - 1; y >= 0; --y)
     for (int x = 0; x < size; ++x) {
-      uint8_t* p = &rgba[(size_t(size - 1 - y) * size + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = alpha[size_t(y) * size + x];
+      uint8_t a = alpha[size_t(y) * size + x];
+      rgba.insert(rgba.end(), {a, a, a, a});
     }
-  font->texture_->setPixels(rgba.data());
+  font->texture_ = std::make_shared<Texture>(size, size, std::move(rgba), TextureFilter::Linear);
+  font->texture_->setPremultiplied(true);
   for (auto& b : baked)
     font->glyphs_.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
   return font;

@@ -29,12 +29,34 @@ const char* kFragment = R"(
 precision mediump float;
 uniform sampler2D uTex;
 uniform int uMode;
+uniform vec2 uTexSize;
 varying vec2 vUV;
 varying vec4 vColor;
+// Texels are premultiplied. Alpha-one: a texel of alpha 1/255 or more is whole, in its
+// straight colour (whole or none, so also premultiplied; blends of them stay so).
+vec4 whole(vec2 uv) {
+  vec4 t = texture2D(uTex, uv);
+  return t.a >= 0.5 / 255.0 ? vec4(t.rgb / t.a, 1.0) : vec4(0.0);
+}
 void main() {
-  vec4 t = texture2D(uTex, vUV);
-  if (uMode == 1) t.a = t.a >= 0.5 / 255.0 ? 1.0 : 0.0;
-  gl_FragColor = t * vColor;
+  vec4 t;
+  if (uMode == 0) {
+    t = texture2D(uTex, vUV);
+  } else if (uMode == 1) {
+    t = whole(vUV);
+  } else {
+    // Smooth alpha-one: the four nearest texels made whole first, then blended (so the
+    // edge does not depend on how finely the GPU filters an alpha of 1/255), and the
+    // blend's middle drawn as a soft contour rather than a blurred staircase.
+    vec2 p = vUV * uTexSize - 0.5;
+    vec2 f = fract(p);
+    vec2 c = (floor(p) + 0.5) / uTexSize, d = 1.0 / uTexSize;
+    t = mix(mix(whole(c), whole(c + vec2(d.x, 0.0)), f.x),
+            mix(whole(c + vec2(0.0, d.y)), whole(c + d), f.x), f.y);
+    float cover = smoothstep(0.25, 0.75, t.a);
+    t = t.a > 0.0 ? vec4(t.rgb / t.a * cover, cover) : vec4(0.0);
+  }
+  gl_FragColor = t * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 
@@ -71,6 +93,7 @@ GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
   glDeleteShader(fs);
   locTex_ = glGetUniformLocation(program_, "uTex");
   locMode_ = glGetUniformLocation(program_, "uMode");
+  locTexSize_ = glGetUniformLocation(program_, "uTexSize");
   GLuint b[2];
   glGenBuffers(2, b);
   vbo_ = b[0];
@@ -92,6 +115,7 @@ void GlRenderer::upload(const Texture& ct) {
     glGenTextures(1, &name);
     t.gpu.owner = id_;
     t.gpu.name = name;
+    t.gpu.filter = t.filter();
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -99,7 +123,7 @@ void GlRenderer::upload(const Texture& ct) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels().data());
+                 premultipliedRows(t, 0, t.height()));
     uploaded_ += t.pixels().size();
     t.clearDirty();
     return;
@@ -107,11 +131,25 @@ void GlRenderer::upload(const Texture& ct) {
   if (!t.dirty()) return;
   glBindTexture(GL_TEXTURE_2D, t.gpu.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (t.filter() != t.gpu.filter) {
+    t.gpu.filter = t.filter();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
   int first = t.dirtyFirstRow(), rows = t.dirtyLastRow() - first + 1;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                  t.pixels().data() + size_t(first) * t.width() * 4);
+                  premultipliedRows(t, first, rows));
   uploaded_ += size_t(rows) * t.width() * 4;
   t.clearDirty();
+}
+
+const uint8_t* GlRenderer::premultipliedRows(const Texture& t, int first, int rows) {
+  const uint8_t* from = t.pixels().data() + size_t(first) * t.width() * 4;
+  if (t.premultiplied()) return from;
+  size_t count = size_t(rows) * t.width();
+  scratch_.assign(from, from + count * 4);
+  premultiplyAlpha(scratch_.data(), count);
+  return scratch_.data();
 }
 
 void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) {
@@ -148,7 +186,7 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   glUniform1i(locTex_, 0);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(Vertex)), list.vertices().data(),
                GL_STREAM_DRAW);
@@ -159,10 +197,13 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   int mode = -1;
   for (const Batch& b : list.batches()) {
     glBindTexture(GL_TEXTURE_2D, b.texture->gpu.name);
-    if (int(b.material) != mode) {
-      mode = int(b.material);
+    // Alpha-one canvases with linear filtering are smoothed in the shader (mode 2).
+    int m = b.material == Material::Normal ? 0 : b.texture->filter() == TextureFilter::Nearest ? 1 : 2;
+    if (m != mode) {
+      mode = m;
       glUniform1i(locMode_, mode);
     }
+    if (mode == 2) glUniform2f(locTexSize_, float(b.texture->width()), float(b.texture->height()));
     // Draw in chunks that fit the 16-bit index buffer, rebasing the attribute pointers.
     int firstQuad = b.firstIndex / 6, count = b.indexCount / 6;
     while (count > 0) {

@@ -18,6 +18,12 @@ Texture::Texture(int width, int height, TextureFilter filter)
   markDirtyRows(0, height - 1);
 }
 
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter)
+    : width_(width), height_(height), filter_(filter), pixels_(std::move(rgba)) {
+  assert(width > 0 && height > 0 && pixels_.size() == size_t(width) * height * 4);
+  markDirtyRows(0, height - 1);
+}
+
 Texture::~Texture() {
   if (gpu.owner != 0) releasedGpuTextures().push_back({gpu.owner, gpu.name});
 }
@@ -31,6 +37,30 @@ std::vector<ReleasedGpuTexture>& releasedGpuTextures() {
 void Texture::setFilter(TextureFilter f) {
   if (f == filter_) return;
   filter_ = f;
+  markDirtyRows(0, height_ - 1);
+}
+
+void premultiplyAlpha(uint8_t* rgba, size_t count) {
+  for (uint8_t* p = rgba; p != rgba + count * 4; p += 4) {
+    unsigned a = p[3];
+    if (a == 255) continue;
+    p[0] = uint8_t((p[0] * a + 127) / 255);
+    p[1] = uint8_t((p[1] * a + 127) / 255);
+    p[2] = uint8_t((p[2] * a + 127) / 255);
+  }
+}
+
+void unpremultiplyAlpha(uint8_t* rgba, size_t count) {
+  for (uint8_t* p = rgba; p != rgba + count * 4; p += 4) {
+    unsigned a = p[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[c] = a == 0 ? 0 : uint8_t(std::min(255u, (p[c] * 255 + a / 2) / a));
+  }
+}
+
+void Texture::setPremultiplied(bool p) {
+  if (p == premultiplied_) return;
+  premultiplied_ = p;
   markDirtyRows(0, height_ - 1);
 }
 

@@ -7,6 +7,11 @@
 // itself (markDirtyRows). Textures have no mipmaps and clamp at the edges; the filter is
 // chosen. Headless, images decode and pixels are real; nothing is uploaded.
 //
+// The GPU draws with premultiplied alpha. A texture's pixels are straight (colour and
+// alpha apart: what code that paints wants) unless it says it is premultiplied (the
+// sprite sheets, which the asset build premultiplies, and the font); a renderer
+// premultiplies a straight texture's rows as it uploads them.
+//
 //   auto tex = std::make_shared<Texture>(64, 32, TextureFilter::Nearest);
 //   tex->pixel(3, 4)[3] = 0;  tex->markDirtyRows(4, 4);
 //   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
@@ -45,11 +50,16 @@ class Texture {
  public:
   // All pixels transparent black, and all rows dirty, so the first upload sends them.
   Texture(int width, int height, TextureFilter filter = TextureFilter::Linear);
+  // These pixels (width * height * 4 bytes, rows from the bottom), all rows dirty.
+  Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter = TextureFilter::Linear);
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFilter filter() const { return filter_; }
   // A new filter marks every row dirty, so the renderer re-sends the texture with it.
   void setFilter(TextureFilter f);
+  // Whether the colours are already multiplied by alpha (default: straight).
+  bool premultiplied() const { return premultiplied_; }
+  void setPremultiplied(bool p);
   // RGBA bytes, row by row from the bottom row up.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint8_t* pixel(int x, int y) { return &pixels_[(size_t(y) * width_ + x) * 4]; }
@@ -72,6 +82,7 @@ class Texture {
   // (releasedGpuTextures) for that renderer to delete.
   struct GpuCopy {
     uint32_t owner = 0, name = 0;
+    TextureFilter filter = TextureFilter::Linear;  // the copy's filter
     GpuCopy() = default;
     GpuCopy(const GpuCopy&) {}
     GpuCopy& operator=(const GpuCopy&) { return *this; }
@@ -83,9 +94,15 @@ class Texture {
  private:
   int width_, height_;
   TextureFilter filter_;
+  bool premultiplied_ = false;
   std::vector<uint8_t> pixels_;
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
+
+// Multiplies `count` RGBA pixels' colours by their alpha, in place (rounded), and back:
+// unpremultiply divides (a transparent pixel stays black).
+void premultiplyAlpha(uint8_t* rgba, size_t count);
+void unpremultiplyAlpha(uint8_t* rgba, size_t count);
 
 // GPU copies of textures that are gone, for their renderer to delete.
 struct ReleasedGpuTexture {
@@ -127,8 +144,11 @@ enum class DrawMode { Simple, Tiled };
 
 // How a sprite's texels become colour.
 enum class Material : uint8_t {
-  Normal,    // texture times tint, straight alpha
-  AlphaOne,  // every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable dust)
+  Normal,  // texture times tint
+  // Every texel whose alpha byte is at least 1 shows at the tint's opacity (wipeable
+  // dust). With linear filtering the edge between such texels and transparent ones is
+  // soft, one texel wide; with nearest filtering it is the texels' own square edge.
+  AlphaOne,
 };
 
 // The most tiles one tiled sprite draws, and the largest tiled area (world units a side).

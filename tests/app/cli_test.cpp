@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,11 +119,18 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
   }
 }
 
-TEST(CommandLine, HelpListsEveryOption) {
-  for (const char* name : {"--headless", "--scene", "--dt", "--seed", "--seconds", "--frames", "--screen",
-                           "--scenario", "--autoplay", "--log", "--dump", "--prefs", "--offline", "--ads",
-                           "--data", "--demo", "--verbose", "--help", "--version"}) {
-    EXPECT_NE(std::string(helpText()).find(name), std::string::npos) << name;
-    EXPECT_EQ(parseCommandLine({name, "x"}).error.find("unknown option"), std::string::npos) << name;
+TEST(CommandLine, HelpListsEveryOptionTheParserTakesAndNoOther) {
+  const std::string help = helpText();
+  const std::vector<std::string> taken = optionNames();
+  for (const std::string& name : taken)
+    EXPECT_TRUE(help.find("  " + name + " ") != std::string::npos ||
+                help.find("  " + name + ",") != std::string::npos)
+        << name << " is missing from --help";
+  // Every "--word" that starts a line of the list is an option the parser knows.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    std::string name = line.substr(2, line.find_first_of(" ,", 2) - 2);
+    EXPECT_NE(std::find(taken.begin(), taken.end(), name), taken.end()) << "--help lists " << name;
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/assets/resources.h"
@@ -84,7 +85,8 @@ TEST_F(DataFolder, SpritesByPathFromTheIndex) {
   EXPECT_EQ(findSprite("ui/drawn")->size(), (Vec2{1.56f, 1.2f}));  // its own size, whatever its pixels
   EXPECT_EQ(next->pivot, (Vec2{0, 1}));
   EXPECT_EQ(wall->pivot, (Vec2{0.5f, 0.5f}));
-  EXPECT_EQ(next->texture, wall->texture);  // one sheet, decoded once
+  EXPECT_EQ(next->texture, wall->texture);      // one sheet, decoded once
+  EXPECT_TRUE(next->texture->premultiplied());  // as the asset build writes sheets
 
   // The file's top row is the texture's top row: rectangles count from the bottom.
   EXPECT_EQ(next->y, 2);
@@ -95,6 +97,42 @@ TEST_F(DataFolder, SpritesByPathFromTheIndex) {
   EXPECT_EQ(sheet.pixel(wall->x, wall->y)[1], 2);  // the file's last row is the bottom one
   EXPECT_EQ(findSprite("ui/Next"), nullptr);
   EXPECT_EQ(findSprite("next"), nullptr);
+}
+
+TEST_F(DataFolder, SheetsGoWithTheOnlySceneThatUsedThemAndSharedOnesStay) {
+  for (const char* sheet : {"shared.png", "one.png", "two.png", "first.png"})
+    writePng(std::string("sprites/") + sheet, 4, 4);
+  writeIndex(R"({"sheets": ["shared.png", "one.png", "two.png", "first.png"], "sprites": {
+    "ui/button": {"sheet": 0, "x": 0, "y": 0, "w": 2, "h": 2},
+    "Stage1/dust": {"sheet": 1, "x": 0, "y": 0, "w": 2, "h": 2},
+    "Stage2/screw": {"sheet": 2, "x": 0, "y": 0, "w": 2, "h": 2},
+    "menu/logo": {"sheet": 3, "x": 0, "y": 0, "w": 2, "h": 2}}})");
+  test::TestEngine t;
+  // Each scene finds its sprites while it loads, as its scene file's fields do.
+  std::map<std::string, std::vector<std::string>> uses = {{"Menu", {"ui/button", "menu/logo"}},
+                                                          {"Stage1", {"ui/button", "Stage1/dust"}},
+                                                          {"Stage2", {"ui/button", "Stage2/screw"}},
+                                                          {"Loading", {}}};
+  t.engine.setSceneFactory([&](std::string_view name) {
+    for (auto& path : uses.at(std::string(name))) findSprite(path);
+    return std::make_unique<Scene>(std::string(name));
+  });
+  auto play = [&](const char* scene) {
+    t.engine.loadScene(scene);
+    t.frames(2);
+    return resources().decodedSheets();
+  };
+  using Sheets = std::vector<std::string>;
+  // The first scene's sheets stay, like what the objects kept across loads found.
+  EXPECT_EQ(play("Menu"), (Sheets{"shared.png", "first.png"}));
+  EXPECT_EQ(play("Stage1"), (Sheets{"shared.png", "one.png", "first.png"}));
+  const Sprite* dust = findSprite("Stage1/dust");
+  EXPECT_EQ(play("Loading"), (Sheets{"shared.png", "first.png"}));
+  EXPECT_EQ(dust->texture, nullptr) << "a freed sheet's sprites hold no texture";
+  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "two.png", "first.png"}));
+  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "two.png", "first.png"})) << "played again: kept";
+  EXPECT_EQ(play("Stage1"), (Sheets{"shared.png", "one.png", "first.png"}));
+  EXPECT_NE(findSprite("Stage1/dust")->texture, nullptr) << "decoded again when found again";
 }
 
 TEST_F(DataFolder, SceneFilesNameSpritesByPath) {
@@ -163,6 +201,7 @@ TEST_F(DataFolder, ImagesLoadOnceAndReadFromTheBottom) {
   EXPECT_EQ(board->pixel(2, 0)[1], 1);  // the file's bottom row
   EXPECT_EQ(board->pixel(0, 1)[1], 0);
   EXPECT_EQ(loadImage("textures/board.png"), board);
+  EXPECT_FALSE(board->premultiplied());  // a plain PNG is straight
   EXPECT_EQ(dataPath("textures/board.png"), (folder_ / "textures" / "board.png").string());
 
   ::testing::internal::CaptureStderr();

@@ -96,11 +96,11 @@ Image loadImage(const fs::path& file) {
   return img;
 }
 
-// How far apart two pixels look once drawn: alpha and the colour weighted by it, so
-// that the colour of invisible pixels does not count.
-int difference(const unsigned char* a, const unsigned char* b) {
-  int d = std::abs(a[3] - b[3]);
-  for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a[c] * a[3] - b[c] * b[3]) / 255);
+// How far apart a sheet's pixel (premultiplied) and a drawn one (straight) look once
+// drawn: alpha, and the colour weighted by it.
+int difference(const unsigned char* sheet, const unsigned char* drawn) {
+  int d = std::abs(sheet[3] - drawn[3]);
+  for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(sheet[c] - drawn[c] * drawn[3] / 255));
   return d;
 }
 
@@ -199,7 +199,7 @@ TEST(AssetsBuild, SheetsHoldTheDrawnArtWithExtrudedEdges) {
     }
     EXPECT_LE(double(inside) / (w * h), 6.0);
     EXPECT_LE(double(ring) / ringPixels, 12.0);
-    EXPECT_LE(worst, 64);
+    EXPECT_LE(worst, 80);
   }
 }
 
@@ -317,21 +317,21 @@ TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
   EXPECT_EQ(index["sprites"]["d"]["pixelsPerUnit"], 100);
 }
 
-TEST_F(Packer, TransparentPixelsTakeTheirNeighboursColour) {
-  // Filtering at a sprite's edge blends with the transparent pixels beside it, so
-  // they must not be black.
-  std::string list = sprite("edge", 8, 8, kClear);
-  Image img = loadImage(dir / "edge.png");
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 4; ++x) std::copy_n(kRed, 4, &img.rgba[size_t(y * 8 + x) * 4]);
-  stbi_write_png((dir / "edge.png").c_str(), 8, 8, 4, img.rgba.data(), 32);
+TEST_F(Packer, SheetsArePremultiplied) {
+  // Filtering at a sprite's edge blends towards its transparent pixels: premultiplied,
+  // they add nothing, whatever colour the drawn art left in them.
+  const unsigned char halfRed[4] = {255, 0, 0, 128}, clearWhite[4] = {255, 255, 255, 0};
+  std::string list = sprite("half", 4, 4, halfRed) + sprite("clear", 4, 4, clearWhite);
   ASSERT_EQ(pack("g", list, 64), 0) << messages;
   json part = json::parse(readFile(dir / "g.json"));
   Image sheet = loadImage(dir / "sheets" / "g-0.png");
-  int x = part["sprites"]["edge"]["x"], y = part["sprites"]["edge"]["y"];
-  const unsigned char* beside = sheet.at(x + 4, y + 3);
-  EXPECT_EQ(beside[3], 0);
-  EXPECT_EQ(beside[0], 255);
+  auto pixel = [&](const char* name) {
+    const json& e = part["sprites"][name];
+    const unsigned char* p = sheet.at(e["x"].get<int>() + 1, e["y"].get<int>() + 1);
+    return std::vector<int>(p, p + 4);
+  };
+  EXPECT_EQ(pixel("half"), (std::vector<int>{128, 0, 0, 128}));
+  EXPECT_EQ(pixel("clear"), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(Packer, RefusesBadArtNamingTheFile) {

@@ -1,11 +1,6 @@
-// Laptop stage 1 played as a child plays it: brush, spray and cloth in turn, the bar
-// that the counted dust pixels fill, the drops. The dust's paint masks are stood in for
-// here by what their progress hook does per counted pixel (count, then CleaningCheking).
+// Laptop stage 1 played as a child plays it, on the shipped scene: brush, spray and
+// cloth in turn, the bar that the dust's paint masks fill as they are wiped, the drops.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "laptop/laptop_scene1.h"
 #include "platform/effects/animation.h"
@@ -13,165 +8,113 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
-#include "platform/ui/elements.h"
 #include "stage/paint_mask.h"
+#include "stage/progress_counters.h"
 #include "tests/stage/stage_fixture.h"
-
-// Counts allocations, to show that a counted pixel allocates nothing.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
+// The laptop's screen, where the dust lies and the spray works.
+constexpr Vec2 kScreenMin{-3.2f, -2}, kScreenMax{2.6f, 1.8f};
 
 struct Stage1 : test::StageFixture {
-  LaptopScene1* stage = nullptr;
+  LaptopScene1* stage;
   SceneObject *brushBtn, *sprayBtn, *clothBtn, *next, *dustBrush, *dustCloth, *drops;
 
-  Stage1() {
-    brushBtn = &scene().create("BrushBtn");
-    sprayBtn = &scene().create("SprayBtn");
-    clothBtn = &scene().create("ClothBtn");
-    next = &scene().create("NextBtn");
-    auto animated = [&](const char* name, SceneObject* parent = nullptr) -> SceneObject& {
-      SceneObject& o = sprite(name, {}, 25, {}, parent);
-      Animation& a = o.add<Animation>();
-      a.color.times = {0, 0.2f};
-      a.color.values = {{1, 1, 1, 0}, {1, 1, 1, 1}};
-      a.setEnabled(false);
-      return o;
-    };
-    dustBrush = &animated("DustBrush");
-    dustCloth = &animated("DustCloth");
-    dustCloth->add<PaintMask>().setEnabled(false);
-    SceneObject& brush = sprite("Brush", {12, -2, 0}, 30, {1, 2});
-    animated("BrushDust", &brush);
-    SceneObject& spray = sprite("Spray", {12, 0, 0}, 30, {1, 2});
-    auto& mist = spray.addChild(std::make_unique<SceneObject>("Mist")).add<ParticleSystem>();
-    mist.playOnAwake = false;
-    mist.loop = true;
-    mist.rate = 20;
-    sprite("Cloth", {12, -2, 0}, 30, {1.4f, 1});
-    animated("ClothDust");
-    drops = &scene().create("Drops");
-    for (int i = 1; i <= 8; ++i) {
-      SceneObject& d = sprite("WDrop" + std::to_string(i), {-2.5f + 0.6f * float(i), 0.3f * float(i % 3), 0},
-                              22, {}, drops);
-      d.tag = "Drops";
-      auto& c = d.add<CircleCollider2D>();
-      c.radius = 0.2f;
-      c.isTrigger = true;
-      d.add<Collision>();
-      setColor(d, {1, 1, 1, 0.01f * float(i - 1)});
-    }
-    setColor(*engine().find("WDrop1"), {1, 1, 1, 0});
-    SceneObject& o = scene().create("LaptopScene1");
-    stage = &o.add<LaptopScene1>();
-    stage->BrushBtn = brushBtn;
-    stage->SprayBtn = sprayBtn;
-    stage->ClothBtn = clothBtn;
-    stage->NextBtn = next;
-    stage->DustBrush = dustBrush;
-    stage->DustCloth = dustCloth;
-    stage->FillingObject = engine().find("FillingObject");
-    stage->Drops = drops;
-    t.frames(1);
-  }
+  Stage1()
+      : test::StageFixture("LaptopScene1"),
+        stage(obj("LaptopScene1").get<LaptopScene1>()),
+        brushBtn(&obj("BrushBtn")),
+        sprayBtn(&obj("SprayBtn")),
+        clothBtn(&obj("ClothBtn")),
+        next(&obj("NextBtn")),
+        dustBrush(&obj("DustBrush")),
+        dustCloth(&obj("DustCloth")),
+        drops(&obj("Drops")) {}
 
-  SceneObject& obj(const std::string& name) { return *engine().find(name); }
-  float bar() { return engine().findAny("FillingBar")->get<Image>()->fillAmount(); }
-  // What the dust's paint mask does for each pixel it wipes.
-  void wipe(int pixels) {
-    for (int i = 0; i < pixels; ++i) {
-      LaptopScene1CleanCounter = LaptopScene1CleanCounter + 1;
-      stage->CleaningCheking();
+  bool animating(const char* name) { return obj(name).get<Animation>()->enabled(); }
+  // Stamps the dust's own brush over its canvas, row by row, without the finger, until the
+  // bar reaches `until` (the mask counts and calls the stage as it does under a finger).
+  void stampUntil(SceneObject& dust, float until) {
+    PaintMask& mask = *dust.get<PaintMask>();
+    for (int y = 0; y < mask.texHeight() && bar() < until; y += 2)
+      for (int x = 0; x < mask.texWidth() && bar() < until; x += 2) mask.DrawCircle(x, y);
+  }
+  // The held tool scrubbed to and fro over the screen until its step ends (or `frames`).
+  void scrubUntilDone(SceneObject& tool, int frames = 600) {
+    for (int i = 0; i < frames && tool.get<LaptopScene1Drag>(); ++i) {
+      float row = float(i / 12 % 6) / 5, along = float(i % 12) / 11;
+      if (i / 12 % 2) along = 1 - along;
+      dragTo({kScreenMin.x + (kScreenMax.x - kScreenMin.x) * along,
+              kScreenMin.y + (kScreenMax.y - kScreenMin.y) * row},
+             1);
     }
   }
   void brushReady() {
     t.seconds(0.5);
-    stage->BrushBtnPress();
+    tap(*brushBtn);
     t.seconds(1.1);
   }
   void sprayReady() {
     brushReady();
-    press(xy(obj("Brush").position()));
-    wipe(600);
-    hold(1);
+    press(at("Brush"));
+    scrubUntilDone(obj("Brush"));
     release();
     t.seconds(1.1);
-    stage->SprayBtnPress();
+    tap(*sprayBtn);
     t.seconds(1.1);
   }
   void clothReady() {
     sprayReady();
-    press(xy(obj("Spray").position()));
+    press(at("Spray"));
     dragTo({0, 0}, 5);
     for (int i = 0; i < 200 && obj("Spray").get<LaptopScene1Drag>(); ++i)
       dragTo({0.01f * float(i % 2), 0}, 1);
     release();
     t.seconds(1.1);
-    stage->ClothBtnPress();
+    tap(*clothBtn);
     t.seconds(1.1);
   }
 };
 
-void expectArrowAt(Engine& e, Vec2 p) {
-  Vec3 a = e.find("Arrow")->position();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-5f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-5f);
-}
-
 }  // namespace
 
-TEST(LaptopScene1, TheBrushFliesInAndEndsAfter600PixelsOnlyWhileHeld) {
+TEST(LaptopScene1, TheBrushFliesInWipesTheDustAndEndsOnlyWhileHeld) {
   Stage1 s;
   EXPECT_FALSE(s.brushBtn->activeSelf());
   EXPECT_FALSE(s.stage->FillingObject->activeSelf());
   s.t.seconds(0.5);
   EXPECT_TRUE(s.brushBtn->activeSelf());
-  s.stage->BrushBtnPress();
+  s.tap(*s.brushBtn);
   EXPECT_FALSE(s.brushBtn->activeSelf());
   s.t.seconds(1.1);
   SceneObject& brush = s.obj("Brush");
   EXPECT_NEAR(brush.position().x, 4.94f, 1e-4f);
   EXPECT_TRUE(s.stage->brushComplete);
-  EXPECT_TRUE(s.dustBrush->get<Animation>()->enabled());
-  expectArrowAt(s.engine(), {5.44f, 0.64f});
+  EXPECT_TRUE(s.animating("DustBrush"));
+  EXPECT_TRUE(s.arrowAt({5.44f, 0.64f}));
 
-  s.press(xy(brush.position()));
+  s.press(s.at(brush));
   EXPECT_EQ(s.toolLoop(), s.sound().BrushSound);
-  EXPECT_TRUE(s.obj("BrushDust").get<Animation>()->enabled());
+  EXPECT_TRUE(s.animating("BrushDust"));
   EXPECT_EQ(colorOf(s.obj("Arrow")).a, 0);
   s.dragTo({0, 0}, 5);
-  s.wipe(599);
-  s.hold(1);
-  EXPECT_NEAR(s.bar(), 599.0f / 600, 1e-5f);
+  s.dragTo({-2, 0}, 5);
+  float wiped = s.bar();
+  EXPECT_GT(wiped, 0) << "the brush wipes the dust it passes over";
+  EXPECT_LT(wiped, 1);
   s.release();  // a release before the end: back to its place, and the count stays
   EXPECT_NEAR(brush.position().x, 4.94f, 1e-4f);
   EXPECT_EQ(s.toolLoop(), nullptr);
-  EXPECT_FALSE(s.obj("BrushDust").get<Animation>()->enabled());
-  s.wipe(1);  // the last stroke fills the bar ...
+  EXPECT_FALSE(s.animating("BrushDust"));
+  EXPECT_TRUE(s.arrowAt({5.44f, 0.64f}));
+  EXPECT_EQ(s.bar(), wiped);
+  s.stampUntil(*s.dustBrush, 1);  // the rest fills the bar ...
   s.t.frames(5);
   EXPECT_NE(brush.get<LaptopScene1Drag>(), nullptr);  // ... but it ends only at the next press
-  s.press(xy(brush.position()));
+  s.press(s.at(brush));
   EXPECT_EQ(brush.get<LaptopScene1Drag>(), nullptr);
   EXPECT_EQ(brush.get<BoxCollider2D>(), nullptr);
   EXPECT_FALSE(s.stage->brushComplete);
@@ -182,40 +125,38 @@ TEST(LaptopScene1, TheBrushFliesInAndEndsAfter600PixelsOnlyWhileHeld) {
   s.t.seconds(1.1);
   EXPECT_NEAR(brush.position().x, 12.8f, 1e-4f);
   EXPECT_TRUE(s.sprayBtn->activeSelf());
-  EXPECT_EQ(s.played(s.sound().TaskSound[1]) + s.played(s.sound().TaskSound[2]), 1);
+  EXPECT_EQ(s.played(s.sound().TaskSound), 1);
 }
 
 TEST(LaptopScene1, ABrushHeldWhenItsStepEndsIsNeverReleased) {
   Stage1 s;
   s.brushReady();
   SceneObject& brush = s.obj("Brush");
-  s.press(xy(brush.position()));
-  s.dragTo({-1, 0.5f}, 5);
-  s.wipe(600);
-  s.dragTo({-1.2f, 0.5f}, 1);
-  EXPECT_EQ(brush.get<LaptopScene1Drag>(), nullptr);
+  s.press(s.at(brush));
+  s.scrubUntilDone(brush);
+  ASSERT_EQ(brush.get<LaptopScene1Drag>(), nullptr) << "scrubbing the screen fills the bar";
+  Vec3 ended = brush.position();
   s.release();
   s.t.frames(1);
-  EXPECT_NEAR(brush.position().x, -1.2f, 0.3f);  // it starts its flight from where it is
+  EXPECT_NEAR(brush.position().x, ended.x, 0.3f);  // it starts its flight from where it is
   EXPECT_EQ(brush.get<SpriteRenderer>()->sortingOrder, 50);
   EXPECT_EQ(colorOf(s.obj("Arrow")).a, 0);
-  EXPECT_TRUE(s.obj("BrushDust").get<Animation>()->enabled());
+  EXPECT_TRUE(s.animating("BrushDust"));
 }
 
 TEST(LaptopScene1, TheSprayNeeds125FramesOverTheScreenWhateverTheFrameTime) {
   Stage1 s;
   s.sprayReady();
   SceneObject& spray = s.obj("Spray");
-  s.press(xy(spray.position()));
-  expectArrowAt(s.engine(), {-0.33f, 1.37f});
+  s.press(s.at(spray));
+  EXPECT_TRUE(s.arrowAt({-0.33f, 1.37f}));
   EXPECT_EQ(s.toolLoop(), s.sound().SpraySound);
   EXPECT_TRUE(spray.children()[0]->get<ParticleSystem>()->isEmitting());
   s.dragTo({4.5f, 3}, 3);  // outside the screen: nothing happens
   EXPECT_EQ(colorOf(s.obj("WDrop1")).a, 0);
   s.dragTo({0, 0}, 1);  // one frame inside
-  float one = colorOf(s.obj("WDrop1")).a;
-  EXPECT_FLOAT_EQ(one, 0.008f);
-  EXPECT_FLOAT_EQ(colorOf(s.obj("WDrop8")).a, 0.07f + 0.008f);
+  EXPECT_FLOAT_EQ(colorOf(s.obj("WDrop1")).a, 0.008f);
+  EXPECT_FLOAT_EQ(colorOf(s.obj("WDrop8")).a, 0.008f);
   int frames = 1;
   while (colorOf(s.obj("WDrop1")).a < 1 && frames < 400) {
     input().feedPointer(input().pointerPosition(), true, true);
@@ -236,41 +177,41 @@ TEST(LaptopScene1, TheSprayNeeds125FramesOverTheScreenWhateverTheFrameTime) {
 TEST(LaptopScene1, TheClothWipesDropsAndDustAndEndsWithTwoCelebrations) {
   Stage1 s;
   s.clothReady();
-  int tasks = s.played(s.sound().TaskSound[1]) + s.played(s.sound().TaskSound[2]);
-  EXPECT_EQ(tasks, 2);  // brush and spray
+  EXPECT_EQ(s.played(s.sound().TaskSound), 2);  // brush and spray
   EXPECT_TRUE(s.stage->ClothComplete);
   EXPECT_TRUE(s.dustCloth->get<PaintMask>()->enabled());
-  EXPECT_TRUE(s.dustCloth->get<Animation>()->enabled());
+  EXPECT_TRUE(s.animating("DustCloth"));
   EXPECT_EQ(LaptopScene1CleanCounter.value, 0);
   SceneObject& cloth = s.obj("Cloth");
-  s.press(xy(cloth.position()));
-  EXPECT_TRUE(s.obj("ClothDust").get<Animation>()->enabled());
-  s.dragTo(xy(s.obj("WDrop3").position()), 8);
+  s.press(s.at(cloth));
+  EXPECT_TRUE(s.animating("ClothDust"));
+  s.dragTo(s.at("WDrop3"), 8);
   s.t.frames(1);
   EXPECT_EQ(s.engine().find("WDrop3"), nullptr);
-  EXPECT_NE(s.engine().find("WDrop8"), nullptr);
-  s.wipe(1499);
+  EXPECT_NE(s.engine().find("WDrop5"), nullptr);
+  EXPECT_LT(s.bar(), 1);
+  s.stampUntil(*s.dustCloth, 0.99f);
   s.hold(2);
   EXPECT_NE(cloth.get<LaptopScene1Drag>(), nullptr);
-  s.wipe(1);
+  s.stampUntil(*s.dustCloth, 1);
   s.hold(1);
   EXPECT_EQ(cloth.get<LaptopScene1Drag>(), nullptr);
   EXPECT_FALSE(s.drops->activeSelf());
   EXPECT_FALSE(s.dustCloth->activeSelf());
   EXPECT_EQ(s.bar(), 0);
-  EXPECT_EQ(s.played(s.sound().TaskSound[1]) + s.played(s.sound().TaskSound[2]), 3);
+  EXPECT_EQ(s.played(s.sound().TaskSound), 3);
   EXPECT_FALSE(s.next->activeSelf());
   s.release();
   s.t.seconds(1.1);
-  EXPECT_EQ(s.played(s.sound().TaskSound[1]) + s.played(s.sound().TaskSound[2]), 4);
-  EXPECT_EQ(s.played(s.sound().FrontSound[1]) + s.played(s.sound().FrontSound[2]), 1);
+  EXPECT_EQ(s.played(s.sound().TaskSound), 4);
+  EXPECT_EQ(s.played(s.sound().FrontSound), 1);
   EXPECT_TRUE(s.next->activeSelf());
 }
 
 TEST(LaptopScene1, PixelsCountedBetweenToolsChangeNothing) {
   Stage1 s;
   s.sprayReady();
-  s.wipe(5000);  // the brush's dust is gone; nothing is being counted for
+  s.stampUntil(*s.dustBrush, 2);  // the brush's dust, gone, is wiped again: nothing counts for it
   EXPECT_EQ(s.stage->totalTime, 600);
   EXPECT_FALSE(s.stage->FillingObject->activeSelf());
 }
@@ -278,8 +219,54 @@ TEST(LaptopScene1, PixelsCountedBetweenToolsChangeNothing) {
 TEST(LaptopScene1, ACountedPixelAllocatesNothing) {
   Stage1 s;
   s.brushReady();
-  s.wipe(10);
-  long before = gAllocations.load();
-  s.wipe(500);
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  PaintMask& mask = *s.dustBrush->get<PaintMask>();
+  const int y = mask.texHeight() / 2;
+  mask.DrawCircle(0, y);
+  int before = LaptopScene1CleanCounter;
+  uint64_t allocations = s.allocations();
+  for (int x = 4; x < mask.texWidth(); x += 4) mask.DrawCircle(x, y);
+  EXPECT_EQ(s.allocations() - allocations, 0u);
+  EXPECT_GT(LaptopScene1CleanCounter - before, 0) << "the stamps counted pixels";
+}
+
+TEST(LaptopScene1, RubbingTheLaptopBeforeTheBrushArrivesLeavesTheStageFinishable) {
+  Stage1 s;
+  s.press({0, 0});  // three seconds of a bare finger on the dust, before any button
+  for (int i = 0; i < 180; ++i) s.dragTo({-3 + 5.5f * float(i % 20) / 19, -2 + 3.8f * float(i / 20) / 8}, 1);
+  s.release();
+  s.brushReady();
+  SceneObject& brush = s.obj("Brush");
+  s.press(s.at(brush));
+  s.scrubUntilDone(brush);
+  EXPECT_EQ(brush.get<LaptopScene1Drag>(), nullptr) << "the bar stopped at " << s.bar();
+  s.release();
+  s.t.seconds(1.1);
+  EXPECT_TRUE(s.sprayBtn->activeSelf());
+}
+
+TEST(LaptopScene1, TheDustGoesWhereTheToolsHeadIsNotWhereTheFingerIs) {
+  struct Case {
+    const char* tool;
+    const char* head;  // the part that touches the screen
+  };
+  for (Case c : {Case{"Brush", "BrushDust"}, Case{"Cloth", "ClothDust"}}) {
+    Stage1 s;
+    if (std::string(c.tool) == "Brush")
+      s.brushReady();
+    else
+      s.clothReady();
+    SceneObject& tool = s.obj(c.tool);
+    SceneObject& head = s.obj(c.head);
+    float below = tool.position().y - head.position().y;  // how far the head is below the tool
+    // Held by its top, with the finger on the dust and the head beneath the laptop: nothing.
+    s.press(s.at(tool) + Vec2{0, 0.6f});
+    s.dragTo({-1.5f, -2.9f + below + 0.6f}, 10);
+    s.hold(5);
+    EXPECT_EQ(s.bar(), 0) << c.tool << ": the finger is on the dust, the " << c.head << " below it";
+    // The head on the dust: it wipes.
+    s.dragTo({-1.5f, 0.5f + below + 0.6f}, 10);
+    s.hold(5);
+    EXPECT_GT(s.bar(), 0) << c.tool;
+    s.release();
+  }
 }

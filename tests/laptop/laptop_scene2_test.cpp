@@ -15,67 +15,27 @@ using namespace gc;
 
 namespace {
 
-// Where the screws sit: inside the area that takes the screwdriver for each.
-const Vec2 kScrewAt[4] = {{-3.1f, 2.2f}, {3.2f, 2.15f}, {3.6f, -1.26f}, {-3.15f, -1.4f}};
-
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
-// The hint arrow points at p: straight above it, bobbing down by at most 0.2.
-void expectArrowAt(Engine& e, Vec2 p) {
-  Vec3 a = e.find("Arrow")->position();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-5f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-5f);
-}
-
 struct Stage2 : test::StageFixture {
-  LaptopScene2* stage = nullptr;
-  SceneObject *button = nullptr, *next = nullptr, *driver = nullptr;
+  LaptopScene2* stage;
+  SceneObject *button, *next, *driver;
 
-  Stage2() {
-    button = &scene().create("ScrewBtn");
-    next = &scene().create("NextBtn");
-    driver = &sprite("ScrerwDriver", {-13.34f, -1.07f, 0}, 20);
-    for (int i = 0; i < 4; ++i) driver->add<BoxCollider2D>().size = {1, 1};
-    for (int n = 1; n <= 4; ++n) {
-      Vec3 at{kScrewAt[n - 1].x, kScrewAt[n - 1].y, 0};
-      sprite("Screw" + std::to_string(n), at, 15);
-      SceneObject& seated = sprite("ScrerwDriverSet" + std::to_string(n), at, 55);
-      seated.add<CircleCollider2D>().radius = 0.3f;
-      sprite("Ring", {}, 56, {}, &seated);
-      SceneObject& bg = sprite("ScrewFillBg" + std::to_string(n), at + Vec3{0, 0.9f, 0}, 57);
-      sprite("Frame", {}, 58, {}, &bg);
-      sprite("ScrewFill" + std::to_string(n), at + Vec3{0, 0.9f, 0}, 59).setLocalScale({0, 1, 1});
-      for (SceneObject* o : {&seated, seated.children()[0].get(), &bg, bg.children()[0].get()})
-        setColor(*o, {1, 1, 1, 0});
-    }
-    SceneObject& pliers = sprite("Plyer1", {13, -1.39f, 0}, 30, {1.5f, 1.5f});
-    sprite("Plyer2", {0, 0.2f, 0}, 32, {}, &pliers);
-    sprite("BrokenScreen", {0.2f, 0.9f, 0}, 5);
-    SceneObject& holder = scene().create("KeyboardHolder");
-    holder.setPosition({0, 0.98f, 0});
-    sprite("keyboard", {0, -4.85f, 0}, 6, {6, 1.8f}, &holder);
-    sprite("Hand1Anim", {-17.90555f, -2.05f, 0}, 60);
-    SceneObject& o = scene().create("LaptopScene2");
-    stage = &o.add<LaptopScene2>();
-    stage->ScrewButton = button;
-    stage->NextBtn = next;
-    t.frames(1);
-  }
+  Stage2()
+      : test::StageFixture("LaptopScene2"),
+        stage(obj("LaptopScene2").get<LaptopScene2>()),
+        button(&obj("ScrewBtn")),
+        next(&obj("NextBtn")),
+        driver(&obj("ScrerwDriver")) {}
 
-  SceneObject& obj(const std::string& name) { return *engine().find(name); }
-
+  Vec2 screw(int n) { return at("Screw" + std::to_string(n)); }
   void startScrewdriver() {
     t.seconds(0.5);
-    stage->scew_DriverButton();
+    tap(*button);
     t.seconds(1.1);
   }
   // Carries the free screwdriver from where it rests to screw n and lets go.
   void carryTo(int n) {
-    press(xy(driver->position()));
-    dragTo(kScrewAt[n - 1], 10);
+    press(at(*driver));
+    dragTo(screw(n), 10);
     release();
   }
   // One frame of turning the finger around screw n by `degrees`, half a unit from its
@@ -83,15 +43,13 @@ struct Stage2 : test::StageFixture {
   float angle = 0;
   void turn(int n, float degrees) {
     angle += degrees * kDegToRad;
-    dragTo(xy(obj("ScrewFill" + std::to_string(n)).position()) - Vec2{0, 0.9f} +
-               Vec2{std::cos(angle), std::sin(angle)} * 0.5f,
-           1);
+    dragTo(at("ScrerwDriverSet" + std::to_string(n)) + Vec2{std::cos(angle), std::sin(angle)} * 0.5f, 1);
   }
   // Presses the seated screwdriver of screw n and turns it until it lets go.
   void turnOut(int n) {
     SceneObject& seated = obj("ScrerwDriverSet" + std::to_string(n));
     angle = 0;
-    press(xy(seated.position()) + Vec2{0.5f, 0});
+    press(at(seated) + Vec2{0.5f, 0});
     for (int i = 0; i < 1000 && seated.get<DragRotation>(); ++i) turn(n, 15);
     release();
   }
@@ -113,13 +71,13 @@ TEST(LaptopScene2, ScrewButtonShowsAfterHalfASecondAndThenStaysHidden) {
   EXPECT_FALSE(s.button->activeSelf());
   s.t.seconds(0.1);
   EXPECT_TRUE(s.button->activeSelf());
-  s.stage->scew_DriverButton();
+  s.tap(*s.button);
   EXPECT_FALSE(s.button->activeSelf());
   EXPECT_EQ(s.played(s.sound().buttonClick), 1);
   s.t.seconds(1.1);
   EXPECT_NEAR(s.driver->position().x, -5.19f, 1e-4f);
   EXPECT_NE(s.driver->get<LaptopScene2Drag>(), nullptr);
-  expectArrowAt(s.engine(), {-4.95f, -0.08f});
+  EXPECT_TRUE(s.arrowAt({-4.95f, -0.08f}));
   s.t.seconds(10);
   EXPECT_FALSE(s.button->activeSelf());
 }
@@ -128,17 +86,17 @@ TEST(LaptopScene2, TheScrewdriverOnAnotherScrewDoesNothingAndGoesBackOnRelease) 
   Stage2 s;
   s.startScrewdriver();
   Vec3 rest = s.driver->localPosition();
-  s.press(xy(s.driver->position()));
-  expectArrowAt(s.engine(), {-3.24f, 3.12f});  // at screw 1
+  s.press(s.at(*s.driver));
+  EXPECT_TRUE(s.arrowAt({-3.24f, 3.12f}));  // at screw 1
   EXPECT_EQ(s.driver->get<SpriteRenderer>()->sortingOrder, 50);
-  s.dragTo(kScrewAt[2], 10);  // screw 3
+  s.dragTo(s.screw(3), 10);
   s.hold(5);
   EXPECT_NE(s.driver->get<LaptopScene2Drag>(), nullptr);
   EXPECT_EQ(s.obj("ScrerwDriverSet3").get<DragRotation>(), nullptr);
   s.release();
   EXPECT_EQ(s.driver->localPosition(), rest);
   EXPECT_EQ(s.driver->get<SpriteRenderer>()->sortingOrder, 20);
-  expectArrowAt(s.engine(), {-4.95f, -0.08f});
+  EXPECT_TRUE(s.arrowAt({-4.95f, -0.08f}));
 }
 
 TEST(LaptopScene2, ReachingTheCurrentScrewSeatsTheScrewdriver) {
@@ -168,7 +126,7 @@ TEST(LaptopScene2, AScrewGrows101StepsAndComesOutOnThe102ndCountedStep) {
   s.sound().ScrewSound = &tick;
   SceneObject& seated = s.obj("ScrerwDriverSet1");
   SceneObject& bar = s.obj("ScrewFill1");
-  s.press(xy(seated.position()) + Vec2{0.5f, 0});
+  s.press(s.at(seated) + Vec2{0.5f, 0});
   int growth = 0, ticks = 0, counted = 0, frames = 0;
   while (seated.get<DragRotation>() && frames++ < 1000) {
     float before = bar.localScale().x;
@@ -201,7 +159,7 @@ TEST(LaptopScene2, KeepingStillNeverTurnsAScrewOutAndAFreshPressDoesNotJump) {
   s.startScrewdriver();
   s.carryTo(1);
   SceneObject& seated = s.obj("ScrerwDriverSet1");
-  s.press(xy(seated.position()) + Vec2{0.35f, 0.35f});
+  s.press(s.at(seated) + Vec2{0.35f, 0.35f});
   s.hold(600);
   s.turn(1, 0);  // straight out from the centre: no turn either
   EXPECT_EQ(s.obj("ScrewFill1").localScale().x, 0);
@@ -211,7 +169,7 @@ TEST(LaptopScene2, KeepingStillNeverTurnsAScrewOutAndAFreshPressDoesNotJump) {
   float turned = seated.eulerAngles().z;
   s.release();
   for (int i = 0; i < 5; ++i) {
-    s.press(xy(seated.position()) + Vec2{0, -0.5f});  // elsewhere on the circle
+    s.press(s.at(seated) + Vec2{0, -0.5f});  // elsewhere on the circle
     s.hold(3);
     EXPECT_NEAR(seated.eulerAngles().z, turned, 1e-3f);
     s.release();
@@ -232,8 +190,8 @@ TEST(LaptopScene2, AfterTheFourthScrewThePliersCarryTheBrokenPartAway) {
   EXPECT_NEAR(s.driver->position().x, -13.34f, 1e-3f);
   SceneObject& pliers = s.obj("Plyer1");
   EXPECT_NEAR(pliers.position().x, 5.08f, 1e-3f);
-  expectArrowAt(s.engine(), {5.21f, 0.4f});
-  s.press(xy(pliers.position()));
+  EXPECT_TRUE(s.arrowAt({5.21f, 0.4f}));
+  s.press(s.at(pliers));
   EXPECT_EQ(pliers.get<SpriteRenderer>()->sortingOrder, 50);
   for (int i = 0; i < 30 && pliers.get<LaptopScene2Drag>(); ++i) s.dragTo({0, 0.3f}, 1);  // until it picks
   EXPECT_EQ(pliers.get<LaptopScene2Drag>(), nullptr);
@@ -249,36 +207,36 @@ TEST(LaptopScene2, AfterTheFourthScrewThePliersCarryTheBrokenPartAway) {
   s.t.seconds(1.1);
   EXPECT_NEAR(pliers.position().x, 16.78f, 1e-3f);
   EXPECT_GT(s.obj("BrokenScreen").position().x, 12);
-  EXPECT_EQ(xy(s.obj("Hand1Anim").localPosition()), (Vec2{0.24f, -2.05f}));
+  EXPECT_EQ(s.xy(s.obj("Hand1Anim").localPosition()), (Vec2{0.24f, -2.05f}));
 }
 
 TEST(LaptopScene2, TheKeyboardTakesOneTapAndOnlyOnceTheHandShowsIt) {
   Stage2 s;
   SceneObject& keyboard = s.obj("keyboard");
-  s.press(xy(keyboard.position()));
+  s.press(s.at(keyboard));
   s.release();
   s.t.seconds(2);
-  EXPECT_FLOAT_EQ(keyboard.localPosition().y, -4.85f);
+  EXPECT_FLOAT_EQ(keyboard.localPosition().y, -4.9f);
   s.startScrewdriver();
   for (int n = 1; n <= 4; ++n) s.screwOut(n);
   s.t.seconds(1.2);
-  s.press(xy(s.obj("Plyer1").position()));
+  s.press(s.at("Plyer1"));
   s.dragTo({0, 0.3f}, 10);
   s.release();
   s.t.seconds(1.7);
   ASSERT_NE(keyboard.get<KeyBoardBtn>(), nullptr);
-  s.press(xy(keyboard.position()));
+  s.press(s.at(keyboard));
   s.release();
   EXPECT_EQ(keyboard.get<KeyBoardBtn>(), nullptr);
   EXPECT_FLOAT_EQ(s.obj("Hand1Anim").localPosition().x, -17.90555f);
   s.t.seconds(0.5);
-  s.press(xy(keyboard.position()));  // a second tap while it slides: nothing
+  s.press(s.at(keyboard));  // a second tap while it slides: nothing
   s.release();
   s.t.seconds(0.6);
-  EXPECT_EQ(xy(keyboard.localPosition()), (Vec2{0, -0.58f}));
+  EXPECT_EQ(s.xy(keyboard.localPosition()), (Vec2{0, -0.58f}));
   EXPECT_TRUE(s.next->activeSelf());
   auto& lines = s.engine().log.lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Next Scene"), 1);
-  EXPECT_EQ(s.played(s.sound().FrontSound[1]) + s.played(s.sound().FrontSound[2]), 1);
-  EXPECT_EQ(s.played(s.sound().TaskSound[1]) + s.played(s.sound().TaskSound[2]), 3);
+  EXPECT_EQ(s.played(s.sound().FrontSound), 1);
+  EXPECT_EQ(s.played(s.sound().TaskSound), 3);
 }

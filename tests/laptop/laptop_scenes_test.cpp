@@ -2,57 +2,19 @@
 // their scenarios, played headless from the stage's start to its Next button.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "app/scenario.h"
 #include "laptop/laptop_scene1.h"
 #include "laptop/laptop_scene2.h"
-#include "platform/data/scene_loader.h"
+#include "laptop/laptop_scene4.h"
+#include "laptop/laptop_scene5.h"
+#include "platform/services/settings.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
 #include "stage/progress_counters.h"
-#include "tests/support/test_engine.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
-
-const std::string kSource = GC_SOURCE_DIR;
-const std::string kScenes = kSource + "/scenes";
-
-// An engine with the game's sound manager whose scene loads come from scenes/; a scene
-// that is not written yet (the loading screen, in a test of one stage) loads empty.
-struct Shipped {
-  test::TestEngine t;
-  SceneLibrary library{kScenes};
-  Shipped() {
-    // The game's sound manager comes first, as at the program's start; it keeps itself
-    // across loads.
-    t.engine.addScene(SceneLibrary(kScenes + "/prefabs").load("SoundManager"));
-    SceneFactory files = library.factory();
-    t.engine.setSceneFactory([this, files](std::string_view name) -> std::unique_ptr<Scene> {
-      if (library.has(name)) return files(name);
-      return std::make_unique<Scene>(std::string(name));
-    });
-  }
-  void start(const char* scene) {
-    ASSERT_TRUE(t.engine.loadSceneNow(scene));
-    t.frames(1);
-  }
-  // Plays a scenario of scenarios/ to its end; returns the error, or "".
-  std::string play(const std::string& name) {
-    app::ScenarioRunner runner(app::loadScenario(kSource + "/scenarios/" + name + ".txt"), t.engine,
-                               1.0f / 60);
-    for (int frame = 0; frame < 60 * 120; ++frame) {
-      auto state = runner.step();
-      if (state == app::ScenarioRunner::State::Failed) return runner.error()->what();
-      if (state == app::ScenarioRunner::State::Done) return "";
-      t.engine.step(1.0f / 60);
-    }
-    return "the scenario did not end within two minutes of game time";
-  }
-};
 
 int pixelsOfAlphaOne(const PaintMask& mask) {
   int n = 0;
@@ -63,14 +25,13 @@ int pixelsOfAlphaOne(const PaintMask& mask) {
 }  // namespace
 
 TEST(LaptopScenes, DustCanvasesHoldEnoughPixelsForTheBarToFill) {
-  Shipped s;
-  s.start("LaptopScene1");
+  test::StageFixture s("LaptopScene1");
   struct Dust {
     const char* name;
     int needed;
   };
   for (Dust d : {Dust{"DustBrush", 600}, Dust{"DustCloth", 1500}}) {
-    SceneObject* o = s.t.engine.findAny(d.name);
+    SceneObject* o = s.engine().findAny(d.name);
     ASSERT_NE(o, nullptr) << d.name;
     PaintMask* mask = o->get<PaintMask>();
     ASSERT_NE(mask, nullptr) << d.name;
@@ -80,17 +41,42 @@ TEST(LaptopScenes, DustCanvasesHoldEnoughPixelsForTheBarToFill) {
 }
 
 TEST(LaptopScenes, TheCleaningScenarioWipesTheDustAndGoesOnToTheScrews) {
-  Shipped s;
-  s.start("LaptopScene1");
-  EXPECT_EQ(s.play("LaptopScene1"), "");
+  test::StageFixture s("LaptopScene1");
+  EXPECT_EQ(s.playScenario("LaptopScene1"), "");
   EXPECT_GE(LaptopScene1CleanCounter.value, 1500);  // the cloth's wiping, counted by its paint mask
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene2");
 }
 
 TEST(LaptopScenes, TheScrewsScenarioOpensTheLaptopAndGoesOnToStage4) {
-  Shipped s;
-  s.start("LaptopScene2");
-  EXPECT_EQ(s.play("LaptopScene2"), "");
+  test::StageFixture s("LaptopScene2");
+  EXPECT_EQ(s.playScenario("LaptopScene2"), "");
   EXPECT_EQ(LaptopScene2::ScrewCounter.value, 5);
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene4");
+}
+
+TEST(LaptopScenes, TheMachineAndMeterScenariosFinishTheirStagesAndGoOn) {
+  struct Stage {
+    const char* scene;
+    ClassValue<int>* counter;
+    int counterAtEnd;
+    const char* next;
+  };
+  for (Stage st : {Stage{"LaptopScene4", &LaptopScene4::Counter, 4, "LaptopScene5"},
+                   Stage{"LaptopScene5", &LaptopScene5::WireCounter, 5, "LaptopScene6"}}) {
+    test::StageFixture s(st.scene);
+    EXPECT_EQ(s.playScenario(st.scene), "");
+    EXPECT_EQ(st.counter->value, st.counterAtEnd) << st.scene;
+    EXPECT_EQ(LoadingScene::SceneName.value, st.next);
+  }
+TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
+  test::StageFixture s("LaptopScene6");
+  EXPECT_EQ(s.playScenario("LaptopScene6"), "");
+  EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene7");
+}
+
+TEST(LaptopScenes, ThePaintingScenarioEndsThePathAtTheMenu) {
+  test::StageFixture s("LaptopScene7");
+  EXPECT_EQ(s.playScenario("LaptopScene7"), "");
+  EXPECT_EQ(settings().getInt("Select"), 1);
+  EXPECT_EQ(s.engine().activeSceneName(), "MainMenu");
 }

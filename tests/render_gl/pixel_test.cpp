@@ -165,6 +165,65 @@ TEST_F(PixelTest, UiImageFilledHalfAndTextAboveTheWorld) {
   EXPECT_GT(white, 100) << "the text is drawn";
 }
 
+TEST_F(PixelTest, EdgesBlendTowardsTransparencyNotTowardsTheHiddenColour) {
+  // Two texels, linearly filtered over a white wall: between them the sprite is half
+  // there. Straight alpha would darken the blend with the transparent texel's black.
+  struct Case {
+    const char* what;
+    bool premultiplied;
+    uint8_t edge[4];
+  } cases[] = {
+      {"a straight texture (a canvas)", false, {255, 0, 0, 255}},
+      {"a premultiplied texture (a sheet)", true, {255, 0, 0, 255}},
+      {"a premultiplied half-transparent texel", true, {128, 0, 0, 128}},
+  };
+  sprite("Wall", solid(255, 255, 255), {0, 0, 0}, 0, {20, 12});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tex = std::make_shared<Texture>(2, 1, TextureFilter::Linear);
+    uint8_t px[8] = {c.edge[0], c.edge[1], c.edge[2], c.edge[3], 0, 0, 0, 0};
+    tex->setPixels(px);
+    tex->setPremultiplied(c.premultiplied);
+    auto& o = sprite("Edge", tex, {0, 0, 0}, 1, {4, 2});
+    t_.frames(1);
+    // Halfway between the texel centres: half the edge texel over white.
+    float half = c.edge[3] / 255.0f / 2;
+    expectColor(at({0, 0}), {255, int(255 * (1 - half)), int(255 * (1 - half))}, "between the texels");
+    o.destroy();
+    t_.frames(1);
+  }
+}
+
+TEST_F(PixelTest, AlphaOneCanvasesHaveSoftEdgesWhenLinear) {
+  // A canvas of one dust texel (alpha 1) beside a wiped one, enlarged over a white wall
+  // and tinted black: linear, the edge between them is a soft ramp; nearest, it is hard.
+  sprite("Wall", solid(255, 255, 255), {0, 0, 0}, 0, {20, 12});
+  for (TextureFilter filter : {TextureFilter::Linear, TextureFilter::Nearest}) {
+    bool linear = filter == TextureFilter::Linear;
+    SCOPED_TRACE(linear ? "linear" : "nearest");
+    auto tex = std::make_shared<Texture>(2, 1, filter);
+    uint8_t px[8] = {255, 255, 255, 1, 255, 255, 255, 0};
+    tex->setPixels(px);
+    auto& o = sprite("Dust", tex, {0, 0, 0}, 1, {4, 2});
+    o.get<SpriteRenderer>()->material = Material::AlphaOne;
+    o.get<SpriteRenderer>()->tint = {0, 0, 0, 1};
+    t_.frames(1);
+    expectColor(at({-1.5f, 0}), {0, 0, 0}, "inside the dust texel: whole");
+    expectColor(at({1.5f, 0}), {255, 255, 255}, "inside the wiped texel: gone");
+    Pixel dusty = at({-0.2f, 0}), clean = at({0.2f, 0});
+    if (linear) {
+      EXPECT_GT(dusty.r, 20) << "soft: partly covered before the middle";
+      EXPECT_LT(clean.r, 235) << "soft: partly covered after the middle";
+      EXPECT_LT(dusty.r, clean.r) << "the ramp runs from the dust to the clean texel";
+    } else {
+      expectColor(dusty, {0, 0, 0}, "hard edge: dust up to the middle");
+      expectColor(clean, {255, 255, 255}, "hard edge: clean after it");
+    }
+    o.destroy();
+    t_.frames(1);
+  }
+}
+
 TEST_F(PixelTest, OneDrawCallPerRunOfATexture) {
   auto a = solid(255, 0, 0), b = solid(0, 255, 0);
   for (int i = 0; i < 10; ++i) sprite("A", a, {float(i) - 5, 0, 0}, 0, {0.5f, 0.5f});

@@ -445,8 +445,12 @@ TEST(PaintMask, CanvasIsMadeFromTheSpriteOrTheScreen) {
   auto sheet = std::make_shared<Texture>(16, 12);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 16; ++x) sheet->pixel(x, y)[3] = uint8_t(x + 16 * y);
+  // Sheets are premultiplied; the canvas, which changes alpha alone, is straight.
+  sheet->setPremultiplied(true);
+  sheet->pixel(4, 2)[0] = 18;  // half of its alpha, 36
   rig.sprite = Sprite::ofTexture(sheet, "dust", kPixelsPerUnit, {0.5f, 0.5f});
   rig.sprite.x = 4, rig.sprite.y = 2, rig.sprite.width = 6, rig.sprite.height = 5;
+  rig.sprite.worldSize = {0.62f, 0.5f};  // built art's size, whatever its density
   PaintMask& m = rig.addMask();
   auto* renderer = rig.canvas->get<SpriteRenderer>();
   ASSERT_TRUE(m.usingClearingImage());
@@ -456,7 +460,9 @@ TEST(PaintMask, CanvasIsMadeFromTheSpriteOrTheScreen) {
   EXPECT_EQ(m.alphaAt(5, 4), 9 + 16 * 6);
   EXPECT_EQ(renderer->sprite->texture.get(), m.canvas());
   EXPECT_EQ(renderer->sprite->name, "dust");
-  EXPECT_FLOAT_EQ(renderer->sprite->size().x, 0.6f);
+  EXPECT_EQ(renderer->sprite->size(), (Vec2{0.62f, 0.5f}));
+  EXPECT_FALSE(m.canvas()->premultiplied());
+  EXPECT_EQ(m.pixels()[0], 128);
   EXPECT_EQ(renderer->material, Material::AlphaOne);
   EXPECT_EQ(sheet->pixel(4, 2)[3], 4 + 16 * 2);  // the sheet itself is left alone
 

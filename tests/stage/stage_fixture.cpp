@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "app/scenario.h"
+#include "bench/alloc_counter.h"
+#include "platform/data/scene_loader.h"
+
 #include "platform/effects/particles.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
@@ -9,18 +13,41 @@
 #include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
+#include "stage/stage_controller.h"
 
 namespace gc::test {
 
+const AudioClip* StageFixture::tone(const std::string& name) {
+  auto c = std::make_unique<AudioClip>();
+  c->name = name;
+  c->sampleRate = 100;
+  c->samples.assign(60000, 0);
+  clips_.push_back(std::move(c));
+  return clips_.back().get();
+}
+
+StageFixture::StageFixture(const std::string& shippedStage) {
+  const std::string folder = std::string(GC_SOURCE_DIR) + "/scenes";
+  SceneLibrary library(folder);
+  if (library.has("DontDestroyOnLoad")) {
+    Scene& persistent = engine().addScene(library.load("DontDestroyOnLoad"));
+    while (!persistent.roots().empty()) engine().keepAcrossLoads(*persistent.roots().front());
+  }
+  sound_ = &sounds();
+  SoundManager& m = *sound_;
+  for (const AudioClip** slot : {&m.buttonClick, &m.ClickSound, &m.BGSound, &m.SpraySound, &m.BrushSound,
+                                 &m.MachineSound, &m.SparkSound, &m.ScrewSound, &m.PaintBrush})
+    if (*slot) *slot = tone((*slot)->name);
+  for (auto* list : {&m.TaskSound, &m.FrontSound})
+    for (const AudioClip*& clip : *list)
+      if (clip) clip = tone(clip->name);
+  engine().setSceneFactory(library.factory());
+  EXPECT_TRUE(engine().loadSceneNow(shippedStage)) << "no scene " << shippedStage << " in " << folder;
+  t.frames(1);
+}
+
 StageFixture::StageFixture() {
-  auto clip = [this](const char* name) {
-    auto c = std::make_unique<AudioClip>();
-    c->name = name;
-    c->sampleRate = 100;
-    c->samples.assign(60000, 0);
-    clips_.push_back(std::move(c));
-    return clips_.back().get();
-  };
+  auto clip = [this](const char* name) { return tone(name); };
   SceneObject& root = engine().persistentScene().create("SoundManager");
   auto channel = [&](const char* name) {
     auto& source = root.addChild(std::make_unique<SceneObject>(name)).add<AudioSource>();
@@ -81,6 +108,60 @@ SceneObject& StageFixture::sprite(const std::string& name, Vec3 position, int so
   return o;
 }
 
+SceneObject& StageFixture::obj(const std::string& name) {
+  SceneObject* o = engine().findAny(name);
+  if (!o) {
+    ADD_FAILURE() << "no object \"" << name << "\" in the loaded scenes";
+    throw std::runtime_error("no object " + name);
+  }
+  return *o;
+}
+
+Vec2 StageFixture::at(SceneObject& o) {
+  if (const RectTransform* rect = o.get<RectTransform>()) {
+    Vec2 c = rect->screenCenter();
+    Vec3 w = camera().screenToWorld({c.x, c.y, 0});
+    return {w.x, w.y};
+  }
+  return xy(o.position());
+}
+
+void StageFixture::tap(SceneObject& o) {
+  press(at(o));
+  release();
+}
+
+std::string StageFixture::playScenario(const std::string& name) {
+  app::ScenarioRunner runner(app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + name + ".txt"),
+                             engine(), 1.0f / 60);
+  for (int frame = 0; frame < 60 * 120; ++frame) {
+    auto state = runner.step();
+    if (state == app::ScenarioRunner::State::Failed) return runner.error()->what();
+    if (state == app::ScenarioRunner::State::Done) return "";
+    engine().step(1.0f / 60);
+  }
+  return "scenario " + name + " did not end within two minutes of game time";
+}
+
+testing::AssertionResult StageFixture::arrowAt(Vec2 p) {
+  SceneObject& arrow = obj("Arrow");
+  Vec3 a = arrow.position();
+  float alpha = colorOf(arrow).a;
+  if (std::abs(a.x - p.x) < 1e-5f && a.y <= p.y + 1e-5f && a.y >= p.y - 0.2f - 1e-5f && alpha == 1)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the arrow is at (" << a.x << ", " << a.y << ") with alpha " << alpha
+                                     << ", not bobbing above (" << p.x << ", " << p.y << ")";
+}
+
+float StageFixture::bar() {
+  auto* image = obj("FillingBar").get<Image>();
+  return image ? image->fillAmount() : 0;
+}
+
+uint64_t StageFixture::allocations() {
+  return allocationCount();
+}
+
 void StageFixture::feed(Vec2 world, bool down) {
   Vec3 s = camera().worldToScreen({world.x, world.y, 0});
   input().feedPointer({s.x, s.y}, down, true);
@@ -122,6 +203,12 @@ void StageFixture::circle(Vec2 centre, float radius, int turns, int stepsPerTurn
 int StageFixture::played(const AudioClip* clip) const {
   int n = 0;
   for (auto& v : audio().mixer().voices()) n += v.clip == clip;
+  return n;
+}
+
+int StageFixture::played(const std::vector<const AudioClip*>& clips) const {
+  int n = 0;
+  for (size_t i = 1; i < clips.size(); ++i) n += played(clips[i]);
   return n;
 }
 

@@ -124,13 +124,14 @@ struct KindsDrag : ToolDrag {
   int row = -2;  // index in kKinds, -1 for a tool no row names
   int number = -1;
   int reachedCount = 0;
-  std::vector<Vec3> seenBeforeMove;
+  std::vector<Vec3> seenBeforeMove, seenAfterMove;
   std::span<const ToolRow> tools() const override { return kKinds; }
   void pressed(const ToolRow& r) override {
     row = &r >= kKinds && &r < kKinds + 3 ? int(&r - kKinds) : -1;
     number = toolNumber();
   }
   void beforeMove(const ToolRow&) override { seenBeforeMove.push_back(object().position()); }
+  void moved(const ToolRow&) override { seenAfterMove.push_back(object().position()); }
   void reached(const ToolRow&, size_t) override { ++reachedCount; }
 };
 
@@ -201,7 +202,7 @@ TEST(ToolDrag, TheRowsArrowOrderAndLoopSoundFollowPressAndRelease) {
   EXPECT_EQ(tool.localPosition(), (Vec3{3, 0, 0}));
 }
 
-TEST(ToolDrag, TheClampComesBeforeTheTargetAndTheHookBeforeTheMove) {
+TEST(ToolDrag, TheClampComesBeforeTheTargetAndTheHooksComeBeforeAndAfterTheMove) {
   test::StageFixture f;
   SceneObject& phoneTool = f.sprite("Screen", {0, -0.5f, 0}, 5, {1, 1});
   phoneTool.tag = "PhoneTool";
@@ -214,6 +215,8 @@ TEST(ToolDrag, TheClampComesBeforeTheTargetAndTheHookBeforeTheMove) {
   ASSERT_EQ(drag.seenBeforeMove.size(), 5u);
   EXPECT_EQ(drag.seenBeforeMove[0], (Vec3{0, -0.5f, 0}));  // where the tool was, not where it goes
   EXPECT_NEAR(drag.seenBeforeMove[1].x, 0.5f, 1e-4f);
+  ASSERT_EQ(drag.seenAfterMove.size(), 5u);
+  EXPECT_NEAR(drag.seenAfterMove[0].x, 0.5f, 1e-4f);  // where the tool went
 }
 
 TEST(ToolDrag, AWorldReturningClassMovesOnlyItsToolsAndPutsThemBackInTheWorld) {

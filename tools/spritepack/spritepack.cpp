@@ -3,18 +3,19 @@
 // The asset build (assets/CMakeLists.txt) runs it in two steps:
 //
 //   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
-//                   [--max 2048] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
+//                   [--max 2048x1024] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
 //     The list has one sprite a line: "<sprite path> TAB <png file> TAB <svg file>". The
 //     PNGs were drawn at --ppu pixels per world unit; each sprite's size in world units
 //     comes from its SVG's width and height (100 pixels per unit), so that rounding the
-//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in max x max pixels
-//     (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its sprites allow. Every sprite gets
-//     `padding` pixels of its own edge pixels around it, and its fully transparent pixels
-//     take the colour of their visible neighbours, so that filtering never pulls in a
-//     neighbour's or a black fringe. The pivot comes from a data-pivot="x y" attribute on
-//     the SVG's root element (0..1 from the bottom left; the centre if absent). With
-//     --quantise, every sheet is passed through that program (pngquant) to become an
-//     8-bit PNG; when it cannot keep the quality, the sheet stays 32-bit.
+//     drawn pixels never changes it. The PNGs are packed into as few sheets as fit in
+//     --max pixels (<prefix>-0.png, <prefix>-1.png, ...), each sheet as small as its
+//     sprites allow. Every sprite gets `padding` pixels of its own edge pixels around it,
+//     so that filtering never pulls in a neighbour, and the sheets' colours are
+//     premultiplied by their alpha, so that it never pulls in a fringe either. The pivot
+//     comes from a data-pivot="x y" attribute on the SVG's root element (0..1 from the
+//     bottom left; the centre if absent). With --quantise, every sheet is passed through
+//     that program (pngquant) to become an 8-bit PNG (its palette kept premultiplied);
+//     when it cannot keep the quality, the sheet stays 32-bit.
 //
 //   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
 //     joins the groups' parts into the one index the game reads:
@@ -145,33 +146,13 @@ Image loadPng(const std::string& file) {
   return img;
 }
 
-// Gives fully transparent pixels the mean colour of their visible neighbours, a few
-// rings deep, so that linear filtering at an edge blends towards the edge's own colour.
-void bleedColour(Image& img, int rings) {
-  std::vector<char> known(size_t(img.w) * img.h);
-  for (size_t i = 0; i < known.size(); ++i) known[i] = img.rgba[i * 4 + 3] != 0;
-  for (int ring = 0; ring < rings; ++ring) {
-    std::vector<char> next = known;
-    for (int y = 0; y < img.h; ++y) {
-      for (int x = 0; x < img.w; ++x) {
-        if (known[size_t(y) * img.w + x]) continue;
-        int sum[3] = {0, 0, 0}, n = 0;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h || !known[size_t(ny) * img.w + nx]) continue;
-            const unsigned char* p = img.at(nx, ny);
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-            ++n;
-          }
-        }
-        if (n == 0) continue;
-        unsigned char* p = img.at(x, y);
-        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)(sum[c] / n);
-        next[size_t(y) * img.w + x] = 1;
-      }
-    }
-    known.swap(next);
+// Multiplies every pixel's colour by its alpha. Sheets are premultiplied, so that
+// filtering blends a sprite's edge towards transparency and never towards the colour of
+// its transparent pixels (an 8-bit sheet may keep only one such colour, black).
+void premultiply(Image& img) {
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int c = 0; c < 3; ++c) img.rgba[i + c] = (unsigned char)((img.rgba[i + c] * a + 127) / 255);
   }
 }
 
@@ -184,9 +165,9 @@ int packInto(std::vector<stbrp_rect>& items, int w, int h) {
   return int(std::count_if(items.begin(), items.end(), [](const stbrp_rect& r) { return r.was_packed; }));
 }
 
-// The smallest sheet (in steps of `step` pixels, up to max x max) that holds all of
+// The smallest sheet (in steps of `step` pixels, up to maxW x maxH) that holds all of
 // `items`; the items are left placed in it. Of equal areas, the squarer one wins.
-void packSmallest(std::vector<stbrp_rect>& items, int max) {
+void packSmallest(std::vector<stbrp_rect>& items, int maxW, int maxH) {
   const int step = 32;
   int minW = 0, minH = 0;
   long area = 0;
@@ -195,11 +176,11 @@ void packSmallest(std::vector<stbrp_rect>& items, int max) {
     minH = std::max(minH, int(r.h));
     area += long(r.w) * r.h;
   }
-  int bestW = max, bestH = max;
-  long bestArea = long(max) * max;
-  for (int w = (minW + step - 1) / step * step; w <= max; w += step) {
+  int bestW = maxW, bestH = maxH;
+  long bestArea = long(maxW) * maxH;
+  for (int w = (minW + step - 1) / step * step; w <= maxW; w += step) {
     // Placement does not depend on the height limit, so fitting is monotonic in h.
-    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = max / step;
+    int lo = std::max((minH + step - 1) / step, int((area / w + step - 1) / step)), hi = maxH / step;
     if (lo > hi || packInto(items, w, hi * step) < int(items.size())) continue;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
@@ -225,6 +206,48 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
+uint32_t crc32(const unsigned char* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t bigEndian(const std::string& s, size_t at) {
+  return uint32_t((unsigned char)s[at]) << 24 | uint32_t((unsigned char)s[at + 1]) << 16 |
+         uint32_t((unsigned char)s[at + 2]) << 8 | uint32_t((unsigned char)s[at + 3]);
+}
+
+// An 8-bit PNG's palette, kept premultiplied: the quantiser gives its transparent entry
+// some colour of its own choosing, which premultiplied blending would add to the screen.
+// Every entry's colour is cut to at most its alpha (from the tRNS chunk).
+void premultipliedPalette(const std::string& file) {
+  std::string png = readFile(file);
+  size_t palette = 0, paletteSize = 0, alphaAt = 0, alphaSize = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    size_t size = bigEndian(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (type == "PLTE") palette = at, paletteSize = size;
+    if (type == "tRNS") alphaAt = at + 8, alphaSize = size;
+    at += 12 + size;
+  }
+  if (palette == 0) return;  // stayed 32-bit
+  for (size_t i = 0; i < paletteSize / 3; ++i) {
+    unsigned char a = i < alphaSize ? (unsigned char)png[alphaAt + i] : 255;
+    for (size_t c = 0; c < 3; ++c) {
+      char& v = png[palette + 8 + i * 3 + c];
+      v = char(std::min((unsigned char)v, a));
+    }
+  }
+  uint32_t crc = crc32(reinterpret_cast<const unsigned char*>(png.data()) + palette + 4, paletteSize + 4);
+  for (int k = 0; k < 4; ++k) png[palette + 8 + paletteSize + k] = char(crc >> (24 - 8 * k));
+  std::ofstream out(file, std::ios::binary);
+  out << png;
+  if (!out) throw Failure(file + ": cannot write");
+}
+
 // Makes `file` an 8-bit PNG with `program` (pngquant), unless that would lose too much.
 void quantise(const std::string& program, const std::string& file) {
   std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --strip --force --output " + quoted(file) +
@@ -235,11 +258,17 @@ void quantise(const std::string& program, const std::string& file) {
     std::cerr << "spritepack: " << file << " stays 32-bit: 256 colours would spoil it\n";
   else if (code != 0)
     throw Failure(program + " failed on " + file + " (exit status " + std::to_string(code) + ")");
+  else
+    premultipliedPalette(file);
 }
 
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
-  const int max = std::stoi(opt.count("--max") ? opt.at("--max") : "2048");
+  // "--max 2048" or "--max 2048x1024": the largest sheet.
+  const std::string maxText = opt.count("--max") ? opt.at("--max") : "2048";
+  const int maxW = std::stoi(maxText);
+  const int maxH =
+      maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
   const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
@@ -256,10 +285,10 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     s.svg = line.substr(b + 1);
     s.image = loadPng(s.png);
     readRoot(s);
-    if (s.image.w + 2 * pad > max || s.image.h + 2 * pad > max)
+    if (s.image.w + 2 * pad > maxW || s.image.h + 2 * pad > maxH)
       throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
-                    " px when drawn, too big for a " + std::to_string(max) + " px sheet: make it smaller");
-    bleedColour(s.image, pad + 2);
+                    " px when drawn, too big for a " + maxText + " px sheet: make it smaller");
+    premultiply(s.image);
     sprites.push_back(std::move(s));
   }
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
@@ -277,7 +306,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       r.h = stbrp_coord(sprites[i].image.h + 2 * pad);
       items.push_back(r);
     }
-    packInto(items, max, max);
+    packInto(items, maxW, maxH);
     std::vector<stbrp_rect> placed;
     left.clear();
     for (auto& r : items) {
@@ -286,7 +315,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
       else
         left.push_back(size_t(r.id));
     }
-    packSmallest(placed, max);
+    packSmallest(placed, maxW, maxH);
     // A smaller set packs differently; what no longer fits waits for the next sheet.
     std::erase_if(placed, [&](const stbrp_rect& r) {
       if (!r.was_packed) left.push_back(size_t(r.id));
@@ -384,10 +413,10 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 }
 
 int usage() {
-  std::cerr
-      << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N] [--padding N]"
-         " [--ppu N] [--quantise PROGRAM]\n"
-         "       spritepack index --out FILE --ppu N PART.json...\n";
+  std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
+               "[--padding N]"
+               " [--ppu N] [--quantise PROGRAM]\n"
+               "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }
 

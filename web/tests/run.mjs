@@ -411,27 +411,46 @@ function firstDifference(a, b, path = '') {
   return `${path || '/'}: page ${JSON.stringify(a)?.slice(0, 200)}, headless ${JSON.stringify(b)?.slice(0, 200)}`;
 }
 
+// Plays scenarios/NAME.txt natively headless and in the page; both must end well with the
+// same state dump, which is returned (the headless one) and kept in playedBothWays.
+const playedBothWays = new Map();
+async function playBothWays(name, scene) {
+  check(existsSync(native), `no native program at ${native} (build the release preset)`);
+  const dir = mkdtempSync(join(tmpdir(), 'gc-web-'));
+  try {
+    const args = ['--headless', '--data', data, '--autoplay', name, '--seed', '1', '--prefs', dir, '--dump', join(dir, 'dump.json')];
+    if (scene) args.push('--scene', scene);
+    execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+    const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
+    const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
+    await waitFor(page, () => window.gadget && window.gadget.ended, null, 10 * 60 * 1000);
+    const ended = await page.evaluate(() => window.gadget.ended);
+    check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);
+    const diff = firstDifference(comparable(await dump(page)), comparable(expected));
+    check(!diff, 'the dumps differ at ' + diff);
+    noProblems(page);
+    playedBothWays.set(name, expected);
+    return expected;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 for (const [name, scene] of scenarios) {
   test(`scenario ${name} reaches the same end in the page as headless`, async () => {
-    check(existsSync(native), `no native program at ${native} (build the release preset)`);
-    const dir = mkdtempSync(join(tmpdir(), 'gc-web-'));
-    try {
-      const args = ['--headless', '--data', data, '--autoplay', name, '--seed', '1', '--prefs', dir, '--dump', join(dir, 'dump.json')];
-      if (scene) args.push('--scene', scene);
-      execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
-      const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
-      const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
-      await waitFor(page, () => window.gadget && window.gadget.ended, null, 10 * 60 * 1000);
-      const ended = await page.evaluate(() => window.gadget.ended);
-      check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);
-      const diff = firstDifference(comparable(await dump(page)), comparable(expected));
-      check(!diff, 'the dumps differ at ' + diff);
-      noProblems(page);
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
+    await playBothWays(name, scene);
   });
 }
+
+// The laptop path from the menu through every stage to the end screen, whose Done stores
+// "Select", and Home back to the menu. The demo's scenarios above include it; played there
+// already, its end is not played again (the path takes minutes in the page).
+test('the whole laptop path plays to the end screen in the page as headless', async () => {
+  if (!hasScene('LaptopScene7')) skip('the laptop path has no end screen yet');
+  const end = playedBothWays.get('laptop') ?? (await playBothWays('laptop'));
+  check(end.prefs?.Select === 1, `the end screen's Done was not reached ("Select" is ${end.prefs?.Select})`);
+  check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
+});
 
 // ---- the run ----
 

@@ -1,0 +1,48 @@
+// Laptop stage 3, "LaptopScene4": three new parts fitted onto the motherboard. For each
+// part the pliers "Plyer" + n bring "Item" + n and are dragged onto its place; the jaw
+// (child 0 of the pliers) lets go, the part settles and the pliers leave. Then the
+// repair machine "Machine" + n is dragged onto the part and runs once round its outline
+// with the sparks "Flare" + n. After the third part the motherboard springs to the centre.
+//
+// LaptopScene4 (on "LaptopScene4") runs the script; LaptopScene4Drag sits on the current
+// pliers or machine only, so only one target test can apply at a time.
+#pragma once
+
+#include "platform/core/statics.h"
+#include "stage/stage_controller.h"
+#include "stage/tool_drag.h"
+
+namespace gc {
+
+class LaptopScene4 : public StageController {
+ public:
+  // The current part, 1 to 3; 4 once the third is fixed.
+  static inline ClassValue<int> Counter{"LaptopScene4.Counter", 0};
+
+  Vec3 Positions;         // the current pliers' next target, later the current part's
+  Vec2 MachinePositions;  // the corner the current machine runs to next
+
+  void PlayerSet();
+  void MachineSet();
+  void Machine2Set();
+  void MachineBack();
+  void MotherboardSet();
+
+ protected:
+  void stageStart() override;
+
+ private:
+  void pliersIn();
+  // Runs the current machine to corner i of its round, then calls next.
+  void runTo(int corner, float seconds, std::function<void()> next);
+};
+
+class LaptopScene4Drag : public ToolDrag {
+ protected:
+  std::span<const ToolRow> tools() const override;
+  void reached(const ToolRow&, size_t target) override;
+};
+
+void registerLaptopScene4Types(TypeRegistry& registry);
+
+}  // namespace gc

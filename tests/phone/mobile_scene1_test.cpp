@@ -13,14 +13,19 @@
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
-#include "tests/phone/phone_stage_fixture.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
 
-struct Stage1 : test::PhoneStage {
-  Stage1() : PhoneStage("MobileProcessScene1") {}
+struct Stage1 : test::StageFixture {
+  Stage1() : StageFixture("MobileProcessScene1") {}
+  float arrowAlpha() { return colorOf(obj("Arrow")).a; }
+  int logged(const std::string& line) {
+    auto& lines = engine().log.lines();
+    return int(std::count(lines.begin(), lines.end(), line));
+  }
   MobileScene1& stage() { return *obj("MobileProcessScene1").get<MobileScene1>(); }
   PaintMask& dust() { return *obj("DustCloth").get<PaintMask>(); }
   float alpha(const char* name) { return colorOf(obj(name)).a; }
@@ -59,10 +64,10 @@ TEST(MobileScene1, TheSprayWetsThePhoneIn125FramesOverItAndOnlyThere) {
   Stage1 s;
   EXPECT_FALSE(s.obj("SprayBtn").activeSelf());
   s.bring(&MobileScene1::SprayBtnPress);
-  s.expectArrowAt({4.84f, 0.67f});
+  EXPECT_TRUE(s.arrowAt({4.84f, 0.67f}));
   s.press(s.at("Spray"));
   EXPECT_EQ(s.toolLoop(), s.sound().SpraySound);
-  s.expectArrowAt({-0.02f, 0.8f});
+  EXPECT_TRUE(s.arrowAt({-0.02f, 0.8f}));
   EXPECT_EQ(s.obj("Spray").get<SpriteRenderer>()->sortingOrder, 50);
   s.dragTo({3.5f, 2}, 4);  // beside the phone: nothing
   EXPECT_EQ(s.alpha("Drop1"), 0);
@@ -107,7 +112,7 @@ TEST(MobileScene1, ReleasingAToolAwayFromItsTargetSendsItStraightBack) {
     EXPECT_FLOAT_EQ(s.at(c.tool).x, place.x);
     EXPECT_FLOAT_EQ(s.at(c.tool).y, place.y);
     EXPECT_EQ(s.obj(c.tool).get<SpriteRenderer>()->sortingOrder, order);
-    s.expectArrowAt(c.waiting);
+    EXPECT_TRUE(s.arrowAt(c.waiting));
     EXPECT_EQ(s.toolLoop(), nullptr);
   }
 }
@@ -130,11 +135,11 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   s.clothReady();
   EXPECT_TRUE(s.stage().ClothComplete);
   EXPECT_TRUE(s.obj("FillingObject").activeSelf());
-  s.expectArrowAt({4.81f, -0.81f});
+  EXPECT_TRUE(s.arrowAt({4.81f, -0.81f}));
   s.press(s.at("Cloth"));
   EXPECT_EQ(s.toolLoop(), s.sound().BrushSound);
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());
-  EXPECT_EQ(s.arrow().x, 20);
+  EXPECT_EQ(s.obj("Arrow").position().x, 20);
   // Scrub row by row over the screen until the bar is full.
   for (int row = 0; row < 40 && s.stage().ClothComplete; ++row) {
     float y = 2.6f - 0.35f * float(row % 17);
@@ -154,7 +159,7 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   EXPECT_EQ(s.toolLoop(), nullptr);
   s.release();
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());
-  EXPECT_EQ(s.arrow().x, 20);
+  EXPECT_EQ(s.obj("Arrow").position().x, 20);
   s.t.seconds(1.1);
   EXPECT_TRUE(s.obj("DryerBtn").activeSelf());
 }
@@ -225,7 +230,7 @@ TEST(MobileScene1, TheDryerSweepsThePhoneWithSmokeThenTheStageEnds) {
 
 TEST(MobileScene1, TheScenarioCleansThePhoneAndGoesOnToTheTools) {
   Stage1 s;
-  EXPECT_EQ(s.play("MobileProcessScene1"), "");
+  EXPECT_EQ(s.playScenario("MobileProcessScene1"), "");
   EXPECT_GE(MobileScene1CleanCounter.value, 8000);  // counted by the dust's paint mask
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene2");
 }

@@ -136,10 +136,22 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   EXPECT_TRUE(s.stage().ClothComplete);
   EXPECT_TRUE(s.obj("FillingObject").activeSelf());
   EXPECT_TRUE(s.arrowAt({4.81f, -0.81f}));
-  s.press(s.at("Cloth"));
+  Vec2 place = s.at("Cloth");
+  s.press(place);
   EXPECT_EQ(s.toolLoop(), s.sound().BrushSound);
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());
   EXPECT_EQ(s.obj("Arrow").position().x, 20);
+  // A wipe let go early: the cloth is back at its place, its puff still, the arrow on it.
+  s.dragTo({0, 0}, 10);
+  int early = MobileScene1CleanCounter.value;
+  EXPECT_GT(early, 0);
+  s.release();
+  EXPECT_FLOAT_EQ(s.at("Cloth").x, place.x);
+  EXPECT_FALSE(s.obj("Dust").get<Animation>()->enabled());
+  EXPECT_EQ(s.toolLoop(), nullptr);
+  EXPECT_TRUE(s.arrowAt({4.81f, -0.81f}));
+  EXPECT_NEAR(s.fillOf(), float(early) / 8000, 1e-5f);
+  s.press(place);
   // Scrub row by row over the screen until the bar is full.
   for (int row = 0; row < 40 && s.stage().ClothComplete; ++row) {
     float y = 2.6f - 0.35f * float(row % 17);

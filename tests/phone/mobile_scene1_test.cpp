@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "phone/mobile_scene1.h"
 #include "platform/effects/animation.h"
@@ -174,6 +176,36 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   EXPECT_EQ(s.obj("Arrow").position().x, 20);
   s.t.seconds(1.1);
   EXPECT_TRUE(s.obj("DryerBtn").activeSelf());
+}
+
+TEST(MobileScene1, TheDustGoesUnderTheClothsFaceWhereverTheFingerHoldsIt) {
+  Stage1 s;
+  s.clothReady();
+  std::vector<uint8_t> before(s.dust().pixels());
+  Vec2 face = s.at("ClothFace");
+  Vec2 grip = face + Vec2{0.8f, 0.4f};  // the cloth taken by its corner
+  s.press(grip);
+  Vec2 to{-0.8f, 0.3f};  // where its face goes: the finger stays 0.8 to the right
+  s.dragTo(to + (grip - face), 6);
+  ASSERT_NEAR(s.at("ClothFace").x, to.x, 1e-3f);
+  // Every wiped pixel lies under the face's way onto the screen, none under the finger.
+  SceneObject& dust = s.obj("DustCloth");
+  Vec3 corner = dust.position() - Vec3{1.5f, 3, 0};  // the canvas spans 3 by 6 units
+  int wiped = 0;
+  for (int y = 0; y < s.dust().texHeight(); ++y)
+    for (int x = 0; x < s.dust().texWidth(); ++x) {
+      size_t k = (size_t(y) * size_t(s.dust().texWidth()) + size_t(x)) * 4 + 3;
+      if (before[k] == s.dust().pixels()[k]) continue;
+      ++wiped;
+      Vec2 w{corner.x + (float(x) + 0.5f) * 3 / float(s.dust().texWidth()),
+             corner.y + (float(y) + 0.5f) * 6 / float(s.dust().texHeight())};
+      // The face came in along a straight line from the cloth's place to `to`.
+      Vec2 d = to - face, r = w - face;
+      float k01 = std::clamp((r.x * d.x + r.y * d.y) / (d.x * d.x + d.y * d.y), 0.0f, 1.0f);
+      Vec2 off = r - d * k01;
+      EXPECT_LT(std::sqrt(off.x * off.x + off.y * off.y), 0.45f) << "a wiped pixel at " << w.x << ", " << w.y;
+    }
+  EXPECT_GT(wiped, 0);
 }
 
 TEST(MobileScene1, AFullBarEndsTheClothOnlyInAFrameTheFingerIsDown) {

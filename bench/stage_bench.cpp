@@ -164,11 +164,7 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
 BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
-// A shipped stage loaded with the game's sound manager.
-struct ShippedStage {
-  test::TestEngine t;
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-  explicit ShippedStage(const char* scene) {
+
 namespace {
 
 // A shipped stage, loaded as the game loads it.
@@ -181,12 +177,32 @@ struct Shipped {
     t.engine.loadSceneNow(scene);
     t.frames(1);
   }
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
 };
+
+}  // namespace
 
 // One frame of the glue stage while the child carries the pliers with the new screen to
 // and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
 static void BM_GlueStageFrameCarryingTheScreen(benchmark::State& state) {
-  ShippedStage s("LaptopScene6");
+  Shipped s("LaptopScene6");
   Engine& e = s.t.engine;
   s.t.seconds(0.6);
   SceneObject& keyboard = *e.find("keyboard");
@@ -218,7 +234,7 @@ BENCHMARK(BM_GlueStageFrameCarryingTheScreen)->Unit(benchmark::kMicrosecond);
 // bookkeeping, the fade, the brush's sound. The old look is set back outside the timing
 // so the painting never completes.
 static void BM_PaintingStageFrameStroking(benchmark::State& state) {
-  ShippedStage s("LaptopScene7");
+  Shipped s("LaptopScene7");
   Engine& e = s.t.engine;
   StageController::current<LaptopScene7>().PaintBtn(2);
   s.t.seconds(1.1);
@@ -239,6 +255,7 @@ static void BM_PaintingStageFrameStroking(benchmark::State& state) {
     state.SkipWithError("the painting completed: no drag to time");
 }
 BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
+
 // One frame of the phone's cleaning while the cloth scrubs the screen: the cloth follows
 // the finger, its face aims the paint mask, the drops it touches fade, and every covered
 // dust pixel is counted. Outside the timing the counter is set back (the bar never
@@ -309,27 +326,6 @@ static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
     state.SkipWithError("the tool was placed: the bench lost its tool");
 }
 BENCHMARK(BM_PhoneToolFrameWhileCarried)->Unit(benchmark::kMicrosecond);
-  Vec2 at(const char* name) {
-    Vec3 p = t.engine.find(name)->position();
-    return {p.x, p.y};
-  }
-  void drag(Vec2 from, Vec2 to, int frames) {
-    feed(from, true);
-    t.frames(1);
-    for (int i = 1; i <= frames; ++i) {
-      feed(from + (to - from) * (float(i) / float(frames)), true);
-      t.frames(1);
-    }
-  }
-  // One frame as the game runs it: the engine's step and the renderer's draw list.
-  void frame(DrawList& list) {
-    t.engine.step(1.0f / 60);
-    list.build(t.engine, t.engine.service<Camera>());
-    benchmark::DoNotOptimize(list.vertices().data());
-  }
-};
-
-}  // namespace
 
 // The voltage meter counting up (the display's text changes every few frames), both
 // wires on the board, the celebration bursts still flying. Outside the timing the

@@ -68,6 +68,8 @@ TEST(LaptopScenes, TheMachineAndMeterScenariosFinishTheirStagesAndGoOn) {
     EXPECT_EQ(st.counter->value, st.counterAtEnd) << st.scene;
     EXPECT_EQ(LoadingScene::SceneName.value, st.next);
   }
+}
+
 TEST(LaptopScenes, TheGlueScenarioSetsTheNewScreenAndGoesOnToThePainting) {
   test::StageFixture s("LaptopScene6");
   EXPECT_EQ(s.playScenario("LaptopScene6"), "");

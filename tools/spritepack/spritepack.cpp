@@ -264,11 +264,12 @@ void quantise(const std::string& program, const std::string& file) {
 
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
-  // "--max 2048" or "--max 2048x1024": the largest sheet.
+  // "--max 2048" or "--max 2048x1024": the largest sheet. A group with a sprite taller than
+  // that packs into the upright sheet (1024 x 2048), or, with wide ones too, the square one;
+  // each sheet is still only as large as what it holds.
   const std::string maxText = opt.count("--max") ? opt.at("--max") : "2048";
-  const int maxW = std::stoi(maxText);
-  const int maxH =
-      maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
+  int maxW = std::stoi(maxText);
+  int maxH = maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
   const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
@@ -285,12 +286,18 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     s.svg = line.substr(b + 1);
     s.image = loadPng(s.png);
     readRoot(s);
-    if (s.image.w + 2 * pad > maxW || s.image.h + 2 * pad > maxH)
-      throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
-                    " px when drawn, too big for a " + maxText + " px sheet: make it smaller");
     premultiply(s.image);
     sprites.push_back(std::move(s));
   }
+  auto fits = [&](const Sprite& s, int w, int h) { return s.image.w + 2 * pad <= w && s.image.h + 2 * pad <= h; };
+  bool wide = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxW, maxH); });
+  bool upright = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxH, maxW); });
+  if (!wide && upright) std::swap(maxW, maxH);
+  if (!wide && !upright) maxW = maxH = std::max(maxW, maxH);
+  for (const Sprite& s : sprites)
+    if (!fits(s, maxW, maxH))
+      throw Failure(s.svg + ": " + std::to_string(s.image.w) + " x " + std::to_string(s.image.h) +
+                    " px when drawn, too big for a " + maxText + " px sheet: make it smaller");
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
 
   json out = {{"pixelsPerUnit", ppu}, {"sheets", json::array()}, {"sprites", json::object()}};

@@ -1,12 +1,14 @@
 // Phone stage 3 on its shipped scene: the two visits (board picture, reading, colour,
 // Next buttons), the visit flag through a path, the Next a child can press on the first
-// visit, and the plugs' drag.
+// visit, the plugs' drag, and a counting frame's allocations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "phone/mobile_scene3.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
@@ -224,4 +226,22 @@ TEST(MobileScene3, ScenariosPlayBothVisits) {
     EXPECT_EQ(LoadingScene::SceneName.value, r.next);
     EXPECT_EQ(SelectionScene::MobileCheking.value, 2);
   }
+}
+
+TEST(MobileScene3, ACountingFrameDrawnWithItsDisplayAllocatesNothing) {
+  Stage3 s(2);
+  s.plugBoth();
+  s.tap(s.obj("Button"));
+  s.t.seconds(1.5);  // the switch has turned, the display counts
+  DrawList list;
+  list.build(s.engine(), camera());  // the font and the sheets load once
+  uint64_t allocations = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    uint64_t before = test::StageFixture::allocations();
+    s.t.frames(1);
+    list.build(s.engine(), camera());
+    allocations += test::StageFixture::allocations() - before;
+  }
+  EXPECT_FALSE(s.display().text.empty());
+  EXPECT_EQ(allocations, 0u);
 }

@@ -350,12 +350,18 @@ static void BM_MeterFrameWhileCounting(benchmark::State& state) {
   s.t.seconds(1.5);
   MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
   DrawList list;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (meter.Number > 100) meter.Number = 1;
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (meter.Number == 0) state.SkipWithError("the meter is not counting");
 }
@@ -372,14 +378,19 @@ static void BM_PliersFrameWhileCarried(benchmark::State& state) {
   Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
   s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
   DrawList list;
-  int64_t frame = 0;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    float a = float(frame++) * 0.1f;
+    float a = float(frames) * 0.1f;
     feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
     state.SkipWithError("the pliers reached the frame");

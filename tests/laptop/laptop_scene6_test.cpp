@@ -141,7 +141,9 @@ TEST(LaptopScene6, TheTubeRunsRoundTheFrameLayingTheStripsInTurn) {
       continue;
     SCOPED_TRACE("side " + std::to_string(side + 1));
     EXPECT_NEAR(s.strip(side + 1).localScale().y, sides[side].strip, 1e-5f);
-    if (side < 3) EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    if (side < 3) {
+      EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    }
     EXPECT_NEAR(frame / 60.0f, float(side + 1), 0.2f) << "a second a side";
     ++side;
   }

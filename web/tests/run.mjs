@@ -509,6 +509,14 @@ test('the whole laptop path plays to the end screen in the page as headless', as
   check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
 });
 
+// The phone path from the menu through every stage, the tools and meter stages twice, to
+// the boxed phone's end screen and Home back to the menu; played with the demo's scenarios.
+test('the whole phone path, both visits included, plays to the end screen in the page as headless', async () => {
+  const end = playedBothWays.get('phone') ?? (await playBothWays('phone'));
+  check(end.statics?.['SelectionScene.MobileCheking'] === 2, 'the path did not reach the second visits');
+  check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
+});
+
 // ---- the run ----
 
 check(existsSync(join(site, 'index.html')), `no site at ${site}: build the web preset first`);

@@ -1,7 +1,6 @@
 #include "phone/mobile_scene3.h"
 
 #include "audio/sound_manager.h"
-#include "platform/assets/resources.h"
 #include "platform/data/scene_loader.h"
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
@@ -47,12 +46,6 @@ Text& display() {
   return *text;
 }
 
-const Sprite* boardPicture(const std::string& path) {
-  const Sprite* s = findSprite(path);
-  if (!s) throw SceneDataError("error: no sprite \"" + path + "\" for the board");
-  return s;
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -62,11 +55,11 @@ void MobileScene3::stageStart() {
   NextBtn1->setActive(false);
   SpriteRenderer* board = named("Motherboard").get<SpriteRenderer>();
   if (firstVisit()) {
-    board->sprite = boardPicture("MobileProcess/Scene3/motherboard2");
+    board->sprite = &spriteByPath("MobileProcess/Scene3/motherboard2");
     TotalVoltageNumber = 70;
   } else {
     TotalVoltageNumber = 120;
-    board->sprite = boardPicture("MobileProcess/Scene3/motherboard");
+    board->sprite = &spriteByPath("MobileProcess/Scene3/motherboard");
   }
   flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f).onComplete([this] { bringWire(); });
 }

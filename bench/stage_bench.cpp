@@ -58,21 +58,43 @@ Vec2 zigzag(int64_t frame) {
   return {x, -2.0f + 0.75f * float(row)};
 }
 
-// A shipped stage scene with the game's sound manager, started.
-void loadStage(test::TestEngine& t, const char* scene) {
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  t.engine.setSceneFactory(library.factory());
-  t.engine.loadSceneNow(scene);
-  t.seconds(0.6);
-}
+// A shipped stage, loaded as the game loads it.
+struct Shipped {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit Shipped(const char* scene) {
+    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+    t.engine.setSceneFactory(library.factory());
+    t.engine.loadSceneNow(scene);
+    t.frames(1);
+  }
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
+};
 
 }  // namespace
 
 static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
+  Shipped s("LaptopScene1");
+  test::TestEngine& t = s.t;
   Engine& e = t.engine;
-  loadStage(t, "LaptopScene1");
+  t.seconds(0.6);
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
@@ -122,10 +144,11 @@ BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 
 // The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
 // to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
-// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
-// the scenario ends the stage is loaded afresh, outside the timing.
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). Once
+// Next is pressed the stage is loaded afresh, outside the timing, so the way on (the
+// loading screen's load, the stage's sheets freed and decoded again) is not counted.
 static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
-  const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
+  const char* const stages[] = {"LaptopScene4", "LaptopScene5", "LaptopScene6", "LaptopScene7"};
   const char* stage = stages[state.range(0)];
   bool draw = state.range(1) == 1;
   state.SetLabel(stage);
@@ -145,16 +168,17 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   double quads = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    app::ScenarioRunner::State s = runner->step();
-    if (s == app::ScenarioRunner::State::Failed) {
-      state.SkipWithError(runner->error()->what());
-      break;
-    }
-    if (s == app::ScenarioRunner::State::Done) {
+    if (e.hasPendingLoad()) {  // Next was pressed: the loading screen loads, then the stage again
       state.PauseTiming();
+      e.step(1.0f / 60);
       restart();
-      runner->step();
       state.ResumeTiming();
+    }
+    app::ScenarioRunner::State s = runner->step();
+    if (s != app::ScenarioRunner::State::Running) {
+      state.SkipWithError(runner->error() ? runner->error()->what()
+                                          : "the scenario ended without pressing Next");
+      break;
     }
     e.step(1.0f / 60);
     if (draw) {
@@ -165,41 +189,7 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   }
   if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
 }
-BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
-
-namespace {
-
-// A shipped stage, loaded as the game loads it.
-struct Shipped {
-  test::TestEngine t;
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-  explicit Shipped(const char* scene) {
-    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-    t.engine.setSceneFactory(library.factory());
-    t.engine.loadSceneNow(scene);
-    t.frames(1);
-  }
-  Vec2 at(const char* name) {
-    Vec3 p = t.engine.find(name)->position();
-    return {p.x, p.y};
-  }
-  void drag(Vec2 from, Vec2 to, int frames) {
-    feed(from, true);
-    t.frames(1);
-    for (int i = 1; i <= frames; ++i) {
-      feed(from + (to - from) * (float(i) / float(frames)), true);
-      t.frames(1);
-    }
-  }
-  // One frame as the game runs it: the engine's step and the renderer's draw list.
-  void frame(DrawList& list) {
-    t.engine.step(1.0f / 60);
-    list.build(t.engine, t.engine.service<Camera>());
-    benchmark::DoNotOptimize(list.vertices().data());
-  }
-};
-
-}  // namespace
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // One frame of the glue stage while the child carries the pliers with the new screen to
 // and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
@@ -263,8 +253,9 @@ BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
 // dust pixel is counted. Outside the timing the counter is set back (the bar never
 // fills) and the canvas is made dusty again at the start of each row.
 static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
-  loadStage(t, "MobileProcessScene1");
+  Shipped s("MobileProcessScene1");
+  test::TestEngine& t = s.t;
+  t.seconds(0.6);
   MobileScene1& stage = StageController::on<MobileScene1>("MobileProcessScene1");
   stage.ClothBtnPress();
   t.seconds(1.2);
@@ -304,9 +295,10 @@ BENCHMARK(BM_PhoneClothFrameWhileScrubbing)->Unit(benchmark::kMicrosecond);
 // from its own slot: the four slot tests of every drag frame, the three other tools
 // wobbling.
 static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
-  test::TestEngine t;
-  SelectionScene::MobileCheking = 1;
-  loadStage(t, "MobileProcessScene2");
+  Shipped s("SelectionScene");  // which marks the first visit
+  test::TestEngine& t = s.t;
+  t.engine.loadSceneNow("MobileProcessScene2");
+  t.seconds(0.6);
   StageController::on<MobileScene2>("MobileProcessScene2").ToolBtnPress();
   t.seconds(1.2);
   SceneObject& tool = *t.engine.find("Tool1");
@@ -348,12 +340,18 @@ static void BM_MeterFrameWhileCounting(benchmark::State& state) {
   s.t.seconds(1.5);
   MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
   DrawList list;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (meter.Number > 100) meter.Number = 1;
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (meter.Number == 0) state.SkipWithError("the meter is not counting");
 }
@@ -370,14 +368,19 @@ static void BM_PliersFrameWhileCarried(benchmark::State& state) {
   Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
   s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
   DrawList list;
-  int64_t frame = 0;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    float a = float(frame++) * 0.1f;
+    float a = float(frames) * 0.1f;
     feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
     state.SkipWithError("the pliers reached the frame");

@@ -19,7 +19,6 @@ struct Stage3 : test::StageFixture {
   SceneObject& tool(const char* base, int n) { return obj(base + std::to_string(n)); }
   int order(SceneObject& o) { return o.get<SpriteRenderer>()->sortingOrder; }
   int chimes() { return played(sound().TaskSound); }
-  int fanfares() { return played(sound().FrontSound); }
   // Takes the tool at its pivot and drags it to `to`, without letting go.
   void carry(SceneObject& o, Vec2 to) {
     press(xy(o.position()));
@@ -44,7 +43,7 @@ const Vec3 kRest[3] = {{2.54f, 1.286f, 0}, {-2.03f, 1.78f, 0}, {-2.66f, -1.44f, 
 TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWholeInTheCentre) {
   Stage3 s;
   EXPECT_EQ(LaptopScene4::Counter.value, 1);
-  EXPECT_FALSE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_FALSE(s.obj("NextBtn").activeSelf());
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE("part " + std::to_string(n));
     const Approach& a = kApproach[n - 1];
@@ -98,8 +97,8 @@ TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWh
   EXPECT_EQ(board.position(), (Vec3{0, 0, 0}));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(s.tool("Item", n).parent(), &board);
   EXPECT_EQ(s.chimes(), 8);
-  EXPECT_EQ(s.fanfares(), 1);
-  EXPECT_TRUE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_EQ(s.played(s.sound().FrontSound), 1);
+  EXPECT_TRUE(s.obj("NextBtn").activeSelf());
   EXPECT_EQ(s.played(s.sound().TaskSound[0]) + s.played(s.sound().FrontSound[0]), 0);
 }
 

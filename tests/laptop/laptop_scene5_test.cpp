@@ -36,10 +36,6 @@ struct Stage4 : test::StageFixture {
     release();
     t.seconds(1.6);  // the next wire slides in
   }
-  void tapSwitch() {
-    press(xy(obj("Button").position()));
-    release();
-  }
 };
 
 }  // namespace
@@ -58,9 +54,7 @@ TEST(LaptopScene5, AHeldWireShowsItsPlaceFaintlyAndALetGoOutsideSendsItStraightB
   EXPECT_EQ(colorOf(s.place(1)).a, 0);
   EXPECT_EQ(wire.localPosition(), rest);
   EXPECT_EQ(wire.get<SpriteRenderer>()->sortingOrder, order);
-  SceneObject& arrow = s.obj("Arrow");
-  EXPECT_NEAR(arrow.position().x, kWireArrow.x, 1e-4f);
-  EXPECT_EQ(colorOf(arrow).a, 1);
+  EXPECT_TRUE(s.arrowAt(kWireArrow));
   EXPECT_EQ(LaptopScene5::WireCounter.value, 1);
 }
 
@@ -105,7 +99,7 @@ TEST(LaptopScene5, AWireStaysInTheClampBoxAndConnectsOnlyWithinThreeTenthsOfItsP
 TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpAndDown) {
   Stage4 s;
   s.connect(1);
-  s.tapSwitch();  // too early: the switch takes no tap yet
+  s.tap(s.obj("Button"));  // too early: the switch takes no tap yet
   EXPECT_EQ(s.played(s.sound().ClickSound), 0);
   const Vec3 bursts[4] = {{-3.7f, -3.46f, 0}, {4.44f, -4.36f, 0}, {-3.7f, -3.46f, 0}, {0.31f, -4.4f, 0}};
   EXPECT_EQ(s.obj("TaskParit").localPosition(), bursts[0]);
@@ -117,8 +111,8 @@ TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpA
   EXPECT_EQ(LaptopScene5::WireCounter.value, 5);
   EXPECT_NEAR(s.obj("Hand1Anim").localPosition().x, -4.25f, 1e-4f);
 
-  s.tapSwitch();
-  s.tapSwitch();  // a second tap does nothing more
+  s.tap(s.obj("Button"));
+  s.tap(s.obj("Button"));  // a second tap does nothing more
   EXPECT_EQ(s.played(s.sound().ClickSound), 1);
   EXPECT_NEAR(s.obj("Hand1Anim").localPosition().x, 20, 1e-4f);
 
@@ -141,8 +135,8 @@ TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpA
   s.t.seconds(3.1);  // the meter leaves, the motherboard slides in
   EXPECT_EQ(s.obj("Motherboard").localPosition(), (Vec3{0, 0, 0}));
   for (int n = 1; n <= 4; ++n) EXPECT_NEAR(s.place(n).position().y, -6.18f, 1e-4f);
-  EXPECT_TRUE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_TRUE(s.obj("NextBtn").activeSelf());
   EXPECT_EQ(s.chimes(), 6);
-  s.engine().findAny("NextBtn")->get<Button>()->click();
+  s.obj("NextBtn").get<Button>()->click();
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene6");
 }

@@ -23,10 +23,7 @@ struct Stage6 : test::StageFixture {
   SceneObject& strip(int n) { return obj("GLuLayer" + std::to_string(n)); }
   LaptopScene6& stage() { return *obj("LaptopScene6").get<LaptopScene6>(); }
 
-  void tapKeyboard() {
-    press(xy(obj("keyboard").position()));
-    release();
-  }
+  void tapKeyboard() { tap(obj("keyboard")); }
   // From the start to the tube waiting at the frame's left.
   void tubeReady() {
     t.seconds(0.55);
@@ -144,7 +141,9 @@ TEST(LaptopScene6, TheTubeRunsRoundTheFrameLayingTheStripsInTurn) {
       continue;
     SCOPED_TRACE("side " + std::to_string(side + 1));
     EXPECT_NEAR(s.strip(side + 1).localScale().y, sides[side].strip, 1e-5f);
-    if (side < 3) EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    if (side < 3) {
+      EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    }
     EXPECT_NEAR(frame / 60.0f, float(side + 1), 0.2f) << "a second a side";
     ++side;
   }

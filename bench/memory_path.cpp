@@ -19,6 +19,7 @@
 
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
+#include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
 
@@ -52,6 +53,9 @@ bool isStage(const std::string& scene) {
 
 // One path from the menu, as a first run plays it; the figures scene by scene.
 std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string& error) {
+  // Each path is a fresh run: class-level values (the sound manager's instance among them)
+  // start as the program's do, not as the last path left them.
+  statics().resetAll();
   Engine engine;
   EngineOptions options;
   options.memoryPrefs = true;

@@ -477,7 +477,8 @@ async function playBothWays(name, scene) {
     execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
     const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
     const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
-    await waitFor(page, () => window.gadget && window.gadget.ended, null, 10 * 60 * 1000);
+    // The whole laptop path is some 9000 frames; the page took nine minutes for it while builds ran.
+    await waitFor(page, () => window.gadget && window.gadget.ended, null, 20 * 60 * 1000);
     const ended = await page.evaluate(() => window.gadget.ended);
     check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);
     const diff = firstDifference(comparable(await dump(page)), comparable(expected));
@@ -500,9 +501,19 @@ for (const [name, scene] of scenarios) {
 // "Select", and Home back to the menu. The demo's scenarios above include it; played there
 // already, its end is not played again (the path takes minutes in the page).
 test('the whole laptop path plays to the end screen in the page as headless', async () => {
-  if (!hasScene('LaptopScene7')) skip('the laptop path has no end screen yet');
+  const path = join(data, 'scenarios', 'laptop.txt');
+  if (!existsSync(path) || !readFileSync(path, 'utf8').includes('await-scene LaptopScene7'))
+    skip('the laptop scenario does not reach the end screen yet');
   const end = playedBothWays.get('laptop') ?? (await playBothWays('laptop'));
   check(end.prefs?.Select === 1, `the end screen's Done was not reached ("Select" is ${end.prefs?.Select})`);
+  check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
+});
+
+// The phone path from the menu through every stage, the tools and meter stages twice, to
+// the boxed phone's end screen and Home back to the menu; played with the demo's scenarios.
+test('the whole phone path, both visits included, plays to the end screen in the page as headless', async () => {
+  const end = playedBothWays.get('phone') ?? (await playBothWays('phone'));
+  check(end.statics?.['SelectionScene.MobileCheking'] === 2, 'the path did not reach the second visits');
   check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
 });
 

@@ -14,7 +14,6 @@
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
 #include "shell/parent_gate.h"
-#include "stage/stage_controller.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -66,14 +65,14 @@ TEST(ParentGate, EveryLinkWaitsAtTheGateAndOnlyTheRightAnswerOpensIt) {
   struct Way {
     const char* what;
     const char* scene;
-    const char* button;  // nullptr: the stage controller's Rate, as its end screen binds it
+    const char* button;
     std::string address;
   };
   const std::string store = "market://details?id=" + std::string(appId());
   const Way ways[] = {
       {"the star in the menu", "MainMenu", "RateBtn", store},
       {"the site button in the menu", "MainMenu", "SiteBtn", std::string(siteUrl())},
-      {"Rate on a stage's end screen", "LaptopScene1", nullptr, store},
+      {"Rate on a stage's end screen", "LaptopScene1", "RateBtn", store},
   };
   enum class Answer { Wrong, Cross, Back, Right };
   struct Case {
@@ -92,14 +91,11 @@ TEST(ParentGate, EveryLinkWaitsAtTheGateAndOnlyTheRightAnswerOpensIt) {
       SCOPED_TRACE(std::string(way.what) + ", answered by " + c.what);
       Game g(way.scene);
       Counter& busy = g.t.engine.activeScene()->create("Busy").add<Counter>();  // in the loaded scene
-      Vec2 under{960, 540};
-      if (way.button) {
-        under = g.named(way.button).get<RectTransform>()->screenCenter();
-        g.tap(g.named(way.button));
-      } else {
-        StageController::on<StageController>(way.scene).RateBtnPress();
-        g.t.frames(1);
-      }
+      SceneObject& button = g.named(way.button);
+      button.setActive(true);  // as a stage's end shows its Rate button
+      g.t.frames(1);
+      Vec2 under = button.get<RectTransform>()->screenCenter();
+      g.tap(button);
       ASSERT_EQ(device().links().size(), 1u);
       EXPECT_EQ(g.lastLink().asked, way.address);
       EXPECT_EQ(g.lastLink().state, LinkState::Waiting);

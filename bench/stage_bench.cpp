@@ -49,123 +49,14 @@ void feed(Vec2 world, bool down) {
 }
 
 // A point of a zigzag over the lid's dust, `frame` frames in: 40 frames a row, a fast
-// swipe of 6 units in two thirds of a second.
+// swipe of 6 units in two thirds of a second. It is the path of the brush's bristles,
+// where the dust is wiped; the finger holds the brush above them.
 Vec2 zigzag(int64_t frame) {
   int64_t row = (frame / 40) % 6;
   float t = float(frame % 40) / 40;
   float x = row % 2 ? 2.7f - 6 * t : -3.3f + 6 * t;
   return {x, -2.0f + 0.75f * float(row)};
 }
-
-// A shipped stage scene with the game's sound manager, started.
-void loadStage(test::TestEngine& t, const char* scene) {
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  t.engine.setSceneFactory(library.factory());
-  t.engine.loadSceneNow(scene);
-  t.seconds(0.6);
-}
-
-}  // namespace
-
-static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
-  Engine& e = t.engine;
-  loadStage(t, "LaptopScene1");
-  StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
-  t.seconds(1.2);
-  SceneObject& brush = *e.find("Brush");
-  PaintMask& mask = *e.find("DustBrush")->get<PaintMask>();
-  Texture& canvas = *mask.canvas();
-  feed({brush.position().x, brush.position().y}, true);
-  t.frames(1);
-
-  int64_t frame = 0, frames = 0;
-  double uploaded = 0, changed = 0, counted = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (state.range(0) == 1 || frame % 40 == 0) mask.ClearImage();
-    canvas.clearDirty();
-    LaptopScene1CleanCounter = 0;
-    std::vector<uint8_t> before(mask.pixels());
-    feed(zigzag(frame++), true);
-    state.ResumeTiming();
-
-    e.step(1.0f / 60);
-
-    state.PauseTiming();
-    if (canvas.dirty())
-      uploaded += double(canvas.dirtyLastRow() - canvas.dirtyFirstRow() + 1) * canvas.width() * 4;
-    int first = -1, last = -1;
-    for (int y = 0; y < mask.texHeight(); ++y) {
-      size_t row = size_t(y) * size_t(mask.texWidth()) * 4;
-      if (!std::equal(before.begin() + long(row), before.begin() + long(row) + mask.texWidth() * 4,
-                      mask.pixels().begin() + long(row))) {
-        if (first < 0) first = y;
-        last = y;
-      }
-    }
-    if (first >= 0) changed += double(last - first + 1) * mask.texWidth() * 4;
-    counted += LaptopScene1CleanCounter.value;
-    ++frames;
-    state.ResumeTiming();
-  }
-  state.counters["uploadBytesPerFrame"] = uploaded / double(frames);
-  state.counters["changedRowBytesPerFrame"] = changed / double(frames);
-  state.counters["countedPixelsPerFrame"] = counted / double(frames);
-  if (brush.get<LaptopScene1Drag>() == nullptr)
-    state.SkipWithError("the brush step ended: the bench lost its brush");
-}
-BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
-// to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
-// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
-// the scenario ends the stage is loaded afresh, outside the timing.
-static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
-  const char* const stages[] = {"LaptopScene4", "LaptopScene5"};
-  const char* stage = stages[state.range(0)];
-  bool draw = state.range(1) == 1;
-  state.SetLabel(stage);
-  test::TestEngine t;
-  Engine& e = t.engine;
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  e.setSceneFactory(library.factory());
-  app::Scenario scenario = app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + stage + ".txt");
-  std::unique_ptr<app::ScenarioRunner> runner;
-  auto restart = [&] {
-    e.loadSceneNow(stage);
-    runner = std::make_unique<app::ScenarioRunner>(scenario, e, 1.0f / 60);
-  };
-  restart();
-  DrawList list;
-  double quads = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    app::ScenarioRunner::State s = runner->step();
-    if (s == app::ScenarioRunner::State::Failed) {
-      state.SkipWithError(runner->error()->what());
-      break;
-    }
-    if (s == app::ScenarioRunner::State::Done) {
-      state.PauseTiming();
-      restart();
-      runner->step();
-      state.ResumeTiming();
-    }
-    e.step(1.0f / 60);
-    if (draw) {
-      list.build(e, camera());
-      quads += list.quadCount();
-    }
-    ++frames;
-  }
-  if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
-}
-BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
-
-namespace {
 
 // A shipped stage, loaded as the game loads it.
 struct Shipped {
@@ -198,6 +89,107 @@ struct Shipped {
 };
 
 }  // namespace
+
+static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
+  Shipped s("LaptopScene1");
+  test::TestEngine& t = s.t;
+  Engine& e = t.engine;
+  t.seconds(0.6);
+  StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
+  t.seconds(1.2);
+  SceneObject& brush = *e.find("Brush");
+  const Vec2 aboveBristles = (brush.position() - e.find("BrushDust")->position()).xy();
+  PaintMask& mask = *e.find("DustBrush")->get<PaintMask>();
+  Texture& canvas = *mask.canvas();
+  feed({brush.position().x, brush.position().y}, true);
+  t.frames(1);
+
+  int64_t frame = 0, frames = 0;
+  double uploaded = 0, changed = 0, counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (state.range(0) == 1 || frame % 40 == 0) mask.ClearImage();
+    canvas.clearDirty();
+    LaptopScene1CleanCounter = 0;
+    std::vector<uint8_t> before(mask.pixels());
+    feed(zigzag(frame++) + aboveBristles, true);
+    state.ResumeTiming();
+
+    e.step(1.0f / 60);
+
+    state.PauseTiming();
+    if (canvas.dirty())
+      uploaded += double(canvas.dirtyLastRow() - canvas.dirtyFirstRow() + 1) * canvas.width() * 4;
+    int first = -1, last = -1;
+    for (int y = 0; y < mask.texHeight(); ++y) {
+      size_t row = size_t(y) * size_t(mask.texWidth()) * 4;
+      if (!std::equal(before.begin() + long(row), before.begin() + long(row) + mask.texWidth() * 4,
+                      mask.pixels().begin() + long(row))) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first >= 0) changed += double(last - first + 1) * mask.texWidth() * 4;
+    counted += LaptopScene1CleanCounter.value;
+    ++frames;
+    state.ResumeTiming();
+  }
+  state.counters["uploadBytesPerFrame"] = uploaded / double(frames);
+  state.counters["changedRowBytesPerFrame"] = changed / double(frames);
+  state.counters["countedPixelsPerFrame"] = counted / double(frames);
+  if (brush.get<LaptopScene1Drag>() == nullptr)
+    state.SkipWithError("the brush step ended: the bench lost its brush");
+}
+BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
+// to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). Once
+// Next is pressed the stage is loaded afresh, outside the timing, so the way on (the
+// loading screen's load, the stage's sheets freed and decoded again) is not counted.
+static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
+  const char* const stages[] = {"LaptopScene4", "LaptopScene5", "LaptopScene6", "LaptopScene7"};
+  const char* stage = stages[state.range(0)];
+  bool draw = state.range(1) == 1;
+  state.SetLabel(stage);
+  test::TestEngine t;
+  Engine& e = t.engine;
+  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
+  e.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+  e.setSceneFactory(library.factory());
+  app::Scenario scenario = app::loadScenario(std::string(GC_SOURCE_DIR) + "/scenarios/" + stage + ".txt");
+  std::unique_ptr<app::ScenarioRunner> runner;
+  auto restart = [&] {
+    e.loadSceneNow(stage);
+    runner = std::make_unique<app::ScenarioRunner>(scenario, e, 1.0f / 60);
+  };
+  restart();
+  DrawList list;
+  double quads = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (e.hasPendingLoad()) {  // Next was pressed: the loading screen loads, then the stage again
+      state.PauseTiming();
+      e.step(1.0f / 60);
+      restart();
+      state.ResumeTiming();
+    }
+    app::ScenarioRunner::State s = runner->step();
+    if (s != app::ScenarioRunner::State::Running) {
+      state.SkipWithError(runner->error() ? runner->error()->what()
+                                          : "the scenario ended without pressing Next");
+      break;
+    }
+    e.step(1.0f / 60);
+    if (draw) {
+      list.build(e, camera());
+      quads += list.quadCount();
+    }
+    ++frames;
+  }
+  if (draw) state.counters["quadsPerFrame"] = quads / double(frames);
+}
+BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // One frame of the glue stage while the child carries the pliers with the new screen to
 // and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
@@ -261,8 +253,9 @@ BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
 // dust pixel is counted. Outside the timing the counter is set back (the bar never
 // fills) and the canvas is made dusty again at the start of each row.
 static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
-  loadStage(t, "MobileProcessScene1");
+  Shipped s("MobileProcessScene1");
+  test::TestEngine& t = s.t;
+  t.seconds(0.6);
   MobileScene1& stage = StageController::on<MobileScene1>("MobileProcessScene1");
   stage.ClothBtnPress();
   t.seconds(1.2);
@@ -302,9 +295,10 @@ BENCHMARK(BM_PhoneClothFrameWhileScrubbing)->Unit(benchmark::kMicrosecond);
 // from its own slot: the four slot tests of every drag frame, the three other tools
 // wobbling.
 static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
-  test::TestEngine t;
-  SelectionScene::MobileCheking = 1;
-  loadStage(t, "MobileProcessScene2");
+  Shipped s("SelectionScene");  // which marks the first visit
+  test::TestEngine& t = s.t;
+  t.engine.loadSceneNow("MobileProcessScene2");
+  t.seconds(0.6);
   StageController::on<MobileScene2>("MobileProcessScene2").ToolBtnPress();
   t.seconds(1.2);
   SceneObject& tool = *t.engine.find("Tool1");
@@ -346,12 +340,18 @@ static void BM_MeterFrameWhileCounting(benchmark::State& state) {
   s.t.seconds(1.5);
   MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
   DrawList list;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (meter.Number > 100) meter.Number = 1;
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (meter.Number == 0) state.SkipWithError("the meter is not counting");
 }
@@ -368,14 +368,19 @@ static void BM_PliersFrameWhileCarried(benchmark::State& state) {
   Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
   s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
   DrawList list;
-  int64_t frame = 0;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    float a = float(frame++) * 0.1f;
+    float a = float(frames) * 0.1f;
     feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
     state.SkipWithError("the pliers reached the frame");

@@ -6,7 +6,6 @@
 
 #include "laptop/laptop_scene6.h"
 #include "platform/core/log.h"
-#include "platform/data/scene_loader.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "tests/stage/stage_fixture.h"
@@ -15,39 +14,16 @@ using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
-// The hint arrow points at p: straight above it, bobbing down by at most 0.2.
-void expectArrowAt(Engine& e, Vec2 p) {
-  SceneObject* arrow = e.find("Arrow");
-  Vec3 a = arrow->position();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-5f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-5f);
-  EXPECT_EQ(colorOf(*arrow).a, 1);
-}
-
 // Where a finger takes each tool: the tube by its body, the pliers by their handles.
 constexpr Vec2 kTubeGrip{-1.05f, -0.8f};
 constexpr Vec2 kPliersGrip{0, 0.9f};
 
 struct Stage6 : test::StageFixture {
-  SceneLibrary library{GC_SOURCE_DIR "/scenes"};
-  Stage6() {
-    engine().setSceneFactory(library.factory());
-    EXPECT_TRUE(engine().loadSceneNow("LaptopScene6"));
-    t.frames(1);
-  }
-  SceneObject& obj(std::string_view name) { return *engine().find(name); }
+  Stage6() : test::StageFixture("LaptopScene6") {}
   SceneObject& strip(int n) { return obj("GLuLayer" + std::to_string(n)); }
   LaptopScene6& stage() { return *obj("LaptopScene6").get<LaptopScene6>(); }
 
-  void tapKeyboard() {
-    press(xy(obj("keyboard").position()));
-    release();
-  }
+  void tapKeyboard() { tap(obj("keyboard")); }
   // From the start to the tube waiting at the frame's left.
   void tubeReady() {
     t.seconds(0.55);
@@ -93,7 +69,7 @@ TEST(LaptopScene6, TheKeyboardTakesOneTapAndOnlyOnceTheHandShowsIt) {
   s.t.seconds(1.0);
   EXPECT_EQ(s.obj("GlueTube").localPosition(), (Vec3{-3.98f, -0.71f, 0}));
   EXPECT_NE(s.obj("GlueTube").get<LaptopScene6Drag>(), nullptr);
-  expectArrowAt(s.engine(), {-5.51f, -0.69f});
+  EXPECT_TRUE(s.arrowAt({-5.51f, -0.69f}));
 }
 
 TEST(LaptopScene6, AToolLetGoOutsideItsTargetIsBackAtOnceWithTheArrowAtItsWaitingSpot) {
@@ -122,13 +98,13 @@ TEST(LaptopScene6, AToolLetGoOutsideItsTargetIsBackAtOnceWithTheArrowAtItsWaitin
       s.pliersReady();
     SceneObject& tool = s.obj(c.tool);
     s.carry(c.tool, c.grip, c.dropAt);
-    expectArrowAt(s.engine(), {-0.04f, 1.02f});
+    EXPECT_TRUE(s.arrowAt({-0.04f, 1.02f}));
     EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, c.heldOrder);
     EXPECT_NEAR(tool.position().x, c.dropAt.x, 1e-3f);
     s.release();
     EXPECT_EQ(tool.localPosition(), c.rest);
     EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, c.restOrder);
-    expectArrowAt(s.engine(), c.arrow);
+    EXPECT_TRUE(s.arrowAt(c.arrow));
     EXPECT_NE(tool.get<LaptopScene6Drag>(), nullptr);
     EXPECT_NE(tool.get<BoxCollider2D>(), nullptr);
   }
@@ -165,7 +141,9 @@ TEST(LaptopScene6, TheTubeRunsRoundTheFrameLayingTheStripsInTurn) {
       continue;
     SCOPED_TRACE("side " + std::to_string(side + 1));
     EXPECT_NEAR(s.strip(side + 1).localScale().y, sides[side].strip, 1e-5f);
-    if (side < 3) EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    if (side < 3) {
+      EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    }
     EXPECT_NEAR(frame / 60.0f, float(side + 1), 0.2f) << "a second a side";
     ++side;
   }
@@ -176,7 +154,7 @@ TEST(LaptopScene6, TheTubeRunsRoundTheFrameLayingTheStripsInTurn) {
   s.t.seconds(1.05);
   EXPECT_EQ(s.obj("Plyer1").localPosition(), (Vec3{4.2f, -1.23f, 0}));
   EXPECT_NE(s.obj("Plyer1").get<LaptopScene6Drag>(), nullptr);
-  expectArrowAt(s.engine(), {4.53f, 0.47f});
+  EXPECT_TRUE(s.arrowAt({4.53f, 0.47f}));
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(colorOf(s.strip(n)).a, 1);
 }
 

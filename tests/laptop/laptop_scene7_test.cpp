@@ -8,63 +8,38 @@
 
 #include "laptop/laptop_scene7.h"
 #include "platform/audio/audio.h"
-#include "platform/data/scene_loader.h"
 #include "platform/effects/animation.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "platform/services/settings.h"
 #include "platform/ui/elements.h"
-#include "platform/ui/rect.h"
 #include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
-void expectArrowAt(Engine& e, Vec2 p) {
-  SceneObject* arrow = e.find("Arrow");
-  Vec3 a = arrow->position();
-  EXPECT_FLOAT_EQ(a.x, p.x);
-  EXPECT_LE(a.y, p.y + 1e-5f);
-  EXPECT_GE(a.y, p.y - 0.2f - 1e-5f);
-}
-
 struct Stage7 : test::StageFixture {
-  SceneLibrary library;
   AudioClip swish;  // shorter than a frame: each paint step starts a voice of its own
   int swishes = 0;  // voices started by drag frames
 
-  explicit Stage7(const std::string& folder = GC_SOURCE_DIR "/scenes", const char* scene = "LaptopScene7")
-      : library(folder) {
+  explicit Stage7(const std::string& folder = "", const char* scene = "LaptopScene7")
+      : test::StageFixture(scene, folder) {
     swish.sampleRate = 1000;
     swish.samples.assign(1, 0);
     sound().PaintBrush = &swish;
-    engine().setSceneFactory(library.factory());
-    EXPECT_TRUE(engine().loadSceneNow(scene));
-    t.frames(1);
   }
-  SceneObject& obj(std::string_view name) { return *engine().findAny(name); }
   LaptopScene7& stage() { return *obj("LaptopScene7").get<LaptopScene7>(); }
   SceneObject& brush() { return obj("PaintBrushD"); }
   float fade() { return colorOf(obj("Laptop")).a; }
-  bool live(std::string_view button) {
+  bool live(const std::string& button) {
     SceneObject& b = obj(button);
     return b.get<Button>()->interactable && b.get<Animation>()->enabled();
   }
 
   // A tap on a screen button, as a finger gives it.
-  void tap(std::string_view button) {
-    Vec2 c = obj(button).get<RectTransform>()->screenCenter();
-    input().feedPointer(c, true, true);
-    t.frames(1);
-    input().feedPointer(c, false, true);
-    t.frames(1);
-  }
+  void tap(const std::string& button) { StageFixture::tap(obj(button)); }
   // Picks colour n and waits for the brush.
   void pickColour(int n) {
     tap("ColorBrushBtn" + std::to_string(n));
@@ -115,10 +90,10 @@ TEST(LaptopScene7, AColourFadesTheOldLookIn101StepsAndTheLaptopTakesIt) {
   EXPECT_EQ(s.brush().get<SpriteRenderer>()->sprite->path, "LaptopProcess/Scene6/2");
   EXPECT_EQ(s.brush().position(), (Vec3{-5.29f, -1.86f, 0}));
   ASSERT_NE(s.brush().get<LaptopScene7Drag>(), nullptr);
-  expectArrowAt(s.engine(), {-4.76f, 0.67f});
+  EXPECT_TRUE(s.arrowAt({-4.76f, 0.67f}));
 
-  s.press(xy(s.brush().position()));
-  expectArrowAt(s.engine(), {-0.19f, -0.74f});
+  s.press(s.xy(s.brush().position()));
+  EXPECT_TRUE(s.arrowAt({-0.19f, -0.74f}));
   EXPECT_EQ(s.brush().get<SpriteRenderer>()->sortingOrder, 50);
   s.drag({-2, -1}, 5);
   // Frame by frame from here: which drag frames fade the laptop, and which ends it.
@@ -169,7 +144,7 @@ TEST(LaptopScene7, AColourFadesTheOldLookIn101StepsAndTheLaptopTakesIt) {
   s.pickColour(3);
   EXPECT_EQ(s.obj("Laptop2").get<SpriteRenderer>()->sprite->name, "3");
   EXPECT_EQ(s.fade(), 1);
-  s.press(xy(s.brush().position()));
+  s.press(s.xy(s.brush().position()));
   s.drag({-2, -1}, 5);
   EXPECT_LT(s.fade(), 1);
   EXPECT_NEAR(s.fade(), 1 - 0.01f * float(s.swishes - 101), 1e-4f);
@@ -178,7 +153,7 @@ TEST(LaptopScene7, AColourFadesTheOldLookIn101StepsAndTheLaptopTakesIt) {
 TEST(LaptopScene7, OnlyAMovingBrushOverTheLaptopPaintsAndALetGoKeepsTheFade) {
   Stage7 s;
   s.pickColour(1);
-  s.press(xy(s.brush().position()));
+  s.press(s.xy(s.brush().position()));
   s.hold(60);  // still, and beside the laptop
   s.drag({-5, -4.5f}, 10);
   s.drag({3, -4.5f}, 30);  // below the laptop's paint area
@@ -196,8 +171,8 @@ TEST(LaptopScene7, OnlyAMovingBrushOverTheLaptopPaintsAndALetGoKeepsTheFade) {
   EXPECT_EQ(s.fade(), reached);
   EXPECT_EQ(s.brush().localPosition(), (Vec3{-5.29f, -1.86f, 0}));
   EXPECT_EQ(s.brush().get<SpriteRenderer>()->sortingOrder, 30);
-  expectArrowAt(s.engine(), {-4.76f, 0.67f});
-  s.press(xy(s.brush().position()));
+  EXPECT_TRUE(s.arrowAt({-4.76f, 0.67f}));
+  s.press(s.xy(s.brush().position()));
   s.drag({0, 0}, 10);
   EXPECT_LT(s.fade(), reached);
   EXPECT_NEAR(reached - s.fade(), float(s.swishes - swishes) * 0.01f, 1e-4f);
@@ -234,7 +209,7 @@ TEST(LaptopScene7, DoneShowsOnceAColourIsPaintedAndAWallpaperChosenInEitherOrder
     // Done hides while a brush is in play and comes back when it has left.
     s.pickColour(2);
     EXPECT_FALSE(stage.DoneBtn->activeSelf());
-    s.press(xy(s.brush().position()));
+    s.press(s.xy(s.brush().position()));
     s.dragTo({-2, -1}, 5);
     for (int i = 0; i < 400 && s.brush().get<LaptopScene7Drag>(); ++i) s.stroke();
     EXPECT_FALSE(stage.DoneBtn->activeSelf());
@@ -278,7 +253,7 @@ TEST(LaptopScene7, TheFillBarCountsPaintedPixelsAndAFullBarEndsTheBrush) {
   SceneObject& bar = s.obj("FillingBar");
   auto fill = [&] { return bar.get<Image>()->fillAmount(); };
 
-  s.press(xy(brush.position()));
+  s.press(s.xy(brush.position()));
   EXPECT_EQ(brush.get<SpriteRenderer>()->sortingOrder, 50);
   s.dragTo({0.3f, 0}, 1);
   int counted = LaptopScene7::PaintCounter;
@@ -291,7 +266,7 @@ TEST(LaptopScene7, TheFillBarCountsPaintedPixelsAndAFullBarEndsTheBrush) {
   EXPECT_EQ(brush.localPosition(), (Vec3{-0.5f, 0, 0}));
   EXPECT_NE(brush.get<LaptopScene7Drag>(), nullptr);
 
-  s.press(xy(brush.position()));
+  s.press(s.xy(brush.position()));
   for (int i = 0; i < 60 && stage.brushComplete; ++i) s.dragTo({i % 2 ? 0.4f : -0.4f, 0.1f * (i % 3)});
   EXPECT_FALSE(stage.brushComplete);
   EXPECT_GE(fill(), 1);

@@ -143,9 +143,9 @@ class LineParser {
     return int64_t(d);
   }
   static std::string shortNumber(double d) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%g", d);
-    return out;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
   }
   ObjectRef ref() {
     ObjectRef r;

@@ -23,6 +23,23 @@ std::string_view start(std::string_view text) {
   return text.substr(0, cut);
 }
 
+// Control characters written out as \xNN, so that a message cannot move a terminal's cursor
+// or change its colours.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    const char* hex = "0123456789ABCDEF";
+    out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 15]);
+  }
+  return out;
+}
+
 std::string lengthNote(std::string_view text) {
   return " (" + std::to_string(text.size()) + " bytes)";
 }
@@ -30,15 +47,17 @@ std::string lengthNote(std::string_view text) {
 }  // namespace
 
 std::string shortQuote(std::string_view text) {
+  std::string_view head = start(text);
   std::string out(1, '"');
-  out.append(start(text));
-  if (out.size() == text.size() + 1) return out.append(1, '"');
+  out += printable(head);
+  if (head.size() == text.size()) return out.append(1, '"');
   return out.append("...\"").append(lengthNote(text));
 }
 
 std::string shortened(std::string_view text) {
-  std::string out(start(text));
-  if (out.size() == text.size()) return out;
+  std::string_view head = start(text);
+  std::string out = printable(head);
+  if (head.size() == text.size()) return out;
   return out.append("...").append(lengthNote(text));
 }
 

@@ -22,6 +22,7 @@ inline constexpr size_t kMaxQuoted = 48;
 
 // The text in double quotes; a longer one is cut to its first kMaxQuoted bytes (never
 // inside a UTF-8 character) and followed by its length: "abc..." (1000000 bytes).
+// Control characters are written as \xNN.
 std::string shortQuote(std::string_view text);
 // The same without the quotes: the text, or its start, "..." and its length.
 std::string shortened(std::string_view text);

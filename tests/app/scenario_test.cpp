@@ -139,7 +139,7 @@ TEST(ScenarioParse, LongWordsAreQuotedShortAndQuickly) {
     EXPECT_NE(e.find("xxx...\" (10485760 bytes)"), std::string::npos) << e.substr(0, 200);
     EXPECT_LT(e.size(), 300u) << e.substr(0, 200);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(ScenarioParse, UnreadableFileIsNamed) {

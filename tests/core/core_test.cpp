@@ -101,7 +101,8 @@ TEST(Lifecycle, InactiveObjectCreatesOnFirstActivation) {
   r.setEnabled(false);
   o.setActive(true);  // disabled component: no enable
   r.setEnabled(true);
-  EXPECT_EQ(j, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:disable", "a:enable"}));
+  EXPECT_EQ(
+      j, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:disable", "a:enable"}));
 }
 
 TEST(Lifecycle, RemovalTakesEffectAtEndOfFrameAndHandlerRunsToItsEnd) {
@@ -245,6 +246,21 @@ TEST(Statics, ListedByNameAndReset) {
   EXPECT_EQ(statics().dump()["Test.Counter"], 9);
   statics().resetAll();
   EXPECT_EQ(gCounter.value, 3);
+}
+
+TEST(Statics, SetByNameOnlyToAValueOfTheirType) {
+  ClassValue<std::string> label{"Test.label", "a"};
+  ClassValue<ObjectHandle> handle{"Test.handle", ObjectHandle{}};
+  EXPECT_TRUE(statics().set("Test.Counter", 2));
+  EXPECT_EQ(gCounter.value, 2);
+  EXPECT_TRUE(statics().set("Test.label", "b"));
+  EXPECT_EQ(label.value, "b");
+  EXPECT_FALSE(statics().set("Test.Counter", "two"));
+  EXPECT_FALSE(statics().set("Test.label", 2));
+  EXPECT_FALSE(statics().set("Test.handle", "Arrow"));  // a handle is the game's to set
+  EXPECT_FALSE(statics().set("Test.Nothing", 1));
+  EXPECT_EQ(gCounter.value, 2);
+  statics().resetAll();
 }
 
 TEST(Log, LinesKeptAndListenedInOrder) {

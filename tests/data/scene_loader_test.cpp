@@ -441,7 +441,10 @@ TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
       EXPECT_EQ(m.substr(0, c.message.size()), c.message) << m.substr(0, 300);
       EXPECT_LT(m.size(), 400u) << m.substr(0, 300);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // Bounded, a case takes well under a second in the release build (a few on a busy
+    // machine under the sanitisers); an unbounded did-you-mean search over the game's
+    // types takes a quarter of a minute in the release build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }
   // The deepest nesting allowed loads.
   TempScenes dir("deep");

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <typeinfo>
 
 #include "platform/core/statics.h"
@@ -100,13 +99,11 @@ bool writeDump(const Engine& engine, const std::string& file, std::string& error
     std::fflush(stdout);
     return true;
   }
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write the dump to " + file;
-    return false;
-  }
-  return true;
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written) error = "cannot write the dump to " + file;
+  return written;
 }
 
 }  // namespace gc::app

@@ -1,15 +1,14 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "app/cli.h"
 #include "app/dump.h"
@@ -22,10 +21,17 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
 #include "platform/core/statics.h"
+#include "platform/data/reading.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
 
 namespace gc::app {
+
+void addPersistentObjects(Engine& engine, const SceneLibrary& library) {
+  if (!library.has("DontDestroyOnLoad")) return;
+  Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
+  while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
+}
 
 namespace {
 
@@ -122,10 +128,7 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
     return kExitSceneData;
   }
   try {
-    if (library.has("DontDestroyOnLoad")) {
-      Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
-      while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
-    }
+    addPersistentObjects(engine, library);
     engine.loadSceneNow(first);
   } catch (const SceneDataError& e) {
     return sceneDataError(e);
@@ -218,11 +221,12 @@ int play(Play& p) {
 // it in; '#' comments.
 int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FILE* logOut) {
   std::string listFile = dataDir + "/scenarios/demo.list";
-  std::ifstream list(listFile);
-  if (!list) {
-    printError("cannot read " + listFile);
+  std::string text, error;
+  if (readFile(listFile, text, error) != FileRead::Ok) {
+    printError("cannot read " + listFile + (error.empty() ? "" : " (" + error + ")"));
     return kExitScenario;
   }
+  std::istringstream list(text);
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream words(line.substr(0, line.find('#')));

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
+
+namespace gc {
+class SceneLibrary;
+}
+
 namespace gc::app {
 
 enum ExitStatus {
@@ -25,5 +31,9 @@ enum ExitStatus {
 
 // Runs the program with these arguments (the program's name left out).
 int runProgram(const std::vector<std::string>& args);
+
+// The objects of the library's "DontDestroyOnLoad" scene, when it has one, kept across
+// loads: what every run starts with. Throws SceneDataError.
+void addPersistentObjects(Engine& engine, const SceneLibrary& library);
 
 }  // namespace gc::app

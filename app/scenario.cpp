@@ -1,9 +1,8 @@
 #include "app/scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/dump.h"
 #include "platform/data/reading.h"
@@ -599,9 +598,9 @@ ScenarioRunner::Progress ScenarioRunner::advance(const Step& s) {
   auto awaiting = [&](bool reached, const std::string& what) {
     if (reached) return Progress::Next;
     if (waited + 1e-9 >= s.seconds) {
-      std::ostringstream t;
-      t << "timed out after " << s.seconds << " s: " << what;
-      fail(s, t.str());
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", double(s.seconds));
+      fail(s, "timed out after " + std::string(seconds) + " s: " + what);
     }
     return Progress::Hold;
   };

@@ -49,7 +49,8 @@ void feed(Vec2 world, bool down) {
 }
 
 // A point of a zigzag over the lid's dust, `frame` frames in: 40 frames a row, a fast
-// swipe of 6 units in two thirds of a second.
+// swipe of 6 units in two thirds of a second. It is the path of the brush's bristles,
+// where the dust is wiped; the finger holds the brush above them.
 Vec2 zigzag(int64_t frame) {
   int64_t row = (frame / 40) % 6;
   float t = float(frame % 40) / 40;
@@ -75,6 +76,7 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
+  const Vec2 aboveBristles = (brush.position() - e.find("BrushDust")->position()).xy();
   PaintMask& mask = *e.find("DustBrush")->get<PaintMask>();
   Texture& canvas = *mask.canvas();
   feed({brush.position().x, brush.position().y}, true);
@@ -88,7 +90,7 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
     canvas.clearDirty();
     LaptopScene1CleanCounter = 0;
     std::vector<uint8_t> before(mask.pixels());
-    feed(zigzag(frame++), true);
+    feed(zigzag(frame++) + aboveBristles, true);
     state.ResumeTiming();
 
     e.step(1.0f / 60);
@@ -120,8 +122,9 @@ BENCHMARK(BM_CleaningFrameWhileScrubbing)->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 
 // The mean frame of a stage played by its scenario (scenarios/<stage>.txt) from its start
 // to its Next button: tools flying and dragged, tweens, sparks, celebrations; with the
-// second argument 1 the frame also builds its draw list (the renderer's CPU half). When
-// the scenario ends the stage is loaded afresh, outside the timing.
+// second argument 1 the frame also builds its draw list (the renderer's CPU half). Once
+// Next is pressed the stage is loaded afresh, outside the timing, so the way on (the
+// loading screen's load, the stage's sheets freed and decoded again) is not counted.
 static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   const char* const stages[] = {"LaptopScene4", "LaptopScene5", "LaptopScene6", "LaptopScene7"};
   const char* stage = stages[state.range(0)];
@@ -143,16 +146,17 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
   double quads = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    app::ScenarioRunner::State s = runner->step();
-    if (s == app::ScenarioRunner::State::Failed) {
-      state.SkipWithError(runner->error()->what());
-      break;
-    }
-    if (s == app::ScenarioRunner::State::Done) {
+    if (e.hasPendingLoad()) {  // Next was pressed: the loading screen loads, then the stage again
       state.PauseTiming();
+      e.step(1.0f / 60);
       restart();
-      runner->step();
       state.ResumeTiming();
+    }
+    app::ScenarioRunner::State s = runner->step();
+    if (s != app::ScenarioRunner::State::Running) {
+      state.SkipWithError(runner->error() ? runner->error()->what()
+                                          : "the scenario ended without pressing Next");
+      break;
     }
     e.step(1.0f / 60);
     if (draw) {
@@ -346,12 +350,18 @@ static void BM_MeterFrameWhileCounting(benchmark::State& state) {
   s.t.seconds(1.5);
   MobileScene3& meter = StageController::on<MobileScene3>("MobileProcessScene3");
   DrawList list;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (meter.Number > 100) meter.Number = 1;
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (meter.Number == 0) state.SkipWithError("the meter is not counting");
 }
@@ -368,14 +378,19 @@ static void BM_PliersFrameWhileCarried(benchmark::State& state) {
   Vec2 grip = s.at("Plyer1") + Vec2{0.6f, 0};
   s.drag(grip, grip + Vec2{-0.5f, 0.5f}, 4);
   DrawList list;
-  int64_t frame = 0;
+  int64_t frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    float a = float(frame++) * 0.1f;
+    float a = float(frames) * 0.1f;
     feed(grip + Vec2{-0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a)}, true);
     state.ResumeTiming();
+    uint64_t before = allocationCount();
     s.frame(list);
+    allocs += allocationCount() - before;
+    ++frames;
   }
+  state.counters["allocs/frame"] = double(allocs) / double(frames);
   state.counters["quads"] = list.quadCount();
   if (!s.t.engine.find("Plyer1")->get<MobileScene4Drag>())
     state.SkipWithError("the pliers reached the frame");

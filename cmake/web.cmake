@@ -27,6 +27,13 @@ gc_host_header_folder(gc_stb_headers stb)
 # Some sources name stb's headers bare (<stb_vorbis.h>); that folder holds nothing else.
 target_include_directories(gc_stb_headers SYSTEM INTERFACE /usr/include/stb)
 
+# The smallest code: -Oz, and link-time optimisation across the whole program (the
+# site's code is what a phone downloads and compiles before the first frame).
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "" FORCE)
+add_compile_options(-flto)
+add_link_options(-flto -Oz)
+
 # Exceptions carry the scene loader's and the scenario reader's messages, so they stay on
 # (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it).
 add_compile_options(-fexceptions)

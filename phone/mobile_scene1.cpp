@@ -89,12 +89,7 @@ Sequence MobileScene1::SprayBtnShow() {
 }
 
 void MobileScene1::SprayBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  SprayBtn->setActive(false);
-  flyIn(named("Spray"), kSprayPlace).onComplete([] {
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Spray").add<MobileScene1Drag>();
-  });
+  bringTool<MobileScene1Drag>(*SprayBtn, named("Spray"), kSprayPlace, kToolArrow);
 }
 
 void MobileScene1::SprayBackMove() {
@@ -102,16 +97,12 @@ void MobileScene1::SprayBackMove() {
 }
 
 void MobileScene1::ClothBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  ClothBtn->setActive(false);
-  flyIn(named("Cloth"), kClothPlace).onComplete([this] {
+  bringTool<MobileScene1Drag>(*ClothBtn, named("Cloth"), kClothPlace, kClothArrow, [this] {
     ClothComplete = true;
     MobileScene1CleanCounter = 0;
     FillingObject->setActive(true);
     // The dust wipes only from now on, so nothing rubbed off before the cloth came is lost.
     if (auto* mask = DustCloth->get<PaintMask>()) mask->setEnabled(true);
-    downArrow(kClothArrow.x, kClothArrow.y);
-    named("Cloth").add<MobileScene1Drag>();
   });
 }
 
@@ -138,12 +129,7 @@ void MobileScene1::ClothBack() {
 }
 
 void MobileScene1::DryerBtnPress() {
-  sounds().PlayEffect(sounds().buttonClick);
-  DryerBtn->setActive(false);
-  flyIn(named("Dryer"), kDryerPlace).onComplete([] {
-    downArrow(kToolArrow.x, kToolArrow.y);
-    named("Dryer").add<MobileScene1Drag>();
-  });
+  bringTool<MobileScene1Drag>(*DryerBtn, named("Dryer"), kDryerPlace, kToolArrow);
 }
 
 // The dryer sweeps up the phone, down to its foot and back to the middle, blowing.

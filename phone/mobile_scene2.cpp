@@ -143,9 +143,9 @@ void MobileScene2::stageStart() {
   }
 }
 
+// The four tools hop in one after another, each a little springily.
 void MobileScene2::ToolBtnPress() {
-  ToolButton->setActive(false);
-  sounds().PlayEffect(sounds().buttonClick);
+  clickAndHide(*ToolButton);
   for (int i = 1; i <= kTools; ++i) {
     Tween in = tweens()
                    .move(named("Tool", i), kToolPlaces[i - 1], 0.5f)

@@ -4,6 +4,8 @@
 #include "phone/mobile_scene2.h"
 #include "phone/mobile_scene3.h"
 #include "phone/mobile_scene4.h"
+#include "phone/mobile_scene5.h"
+#include "phone/mobile_scene6.h"
 
 namespace gc {
 
@@ -12,6 +14,8 @@ void registerPhoneTypes(TypeRegistry& registry) {
   registerMobileScene2Types(registry);
   registerMobileScene3Types(registry);
   registerMobileScene4Types(registry);
+  registerMobileScene5Types(registry);
+  registerMobileScene6Types(registry);
 }
 
 }  // namespace gc

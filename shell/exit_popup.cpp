@@ -26,7 +26,7 @@ void ExitPopUp::onUpdate() {
 
 void ExitPopUp::click() {
   // On the sound manager's effect channel, so it follows the effects switch.
-  SoundManager::instance->PlayEffect(buttonClickSound);
+  sounds().PlayEffect(buttonClickSound);
 }
 
 void ExitPopUp::YesButton() {

@@ -3,6 +3,7 @@
 #include "shell/exit_popup.h"
 #include "shell/loading_scene.h"
 #include "shell/main_menu.h"
+#include "shell/parent_gate.h"
 #include "shell/selection_scene.h"
 
 namespace gc {
@@ -10,6 +11,7 @@ namespace gc {
 void registerShellTypes(TypeRegistry& registry) {
   registerMainMenuTypes(registry);
   registerExitPopUpTypes(registry);
+  registerParentGateTypes(registry);
   registerSelectionSceneTypes(registry);
   registerLoadingSceneTypes(registry);
 }

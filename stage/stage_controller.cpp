@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "audio/sound_manager.h"
+#include "platform/assets/resources.h"
 #include "platform/core/colored.h"
 #include "platform/data/scene_loader.h"
 #include "platform/effects/particles.h"
@@ -65,6 +66,12 @@ void setColor(SceneObject& o, Color c) {
 Color colorOf(SceneObject& o) {
   Colored* part = coloredPart(o);
   return part ? part->color() : Color{};
+}
+
+const Sprite& spriteByPath(const std::string& path) {
+  const Sprite* s = findSprite(path);
+  if (!s) throw SceneDataError("error: there is no sprite \"" + path + "\"");
+  return *s;
 }
 
 void StageController::missingController(SceneObject& o, const std::type_info& type) {

@@ -31,6 +31,8 @@
 
 namespace gc {
 
+class Sprite;
+
 // The active object of that name; a missing one is a scene-data error (SceneDataError).
 SceneObject& named(std::string_view name);
 // "Screw" + 3: the numbered objects of a stage, without building a string.
@@ -38,6 +40,9 @@ SceneObject& named(std::string_view base, int number);
 // The tint of the object's first coloured part (sprite, image, text).
 void setColor(SceneObject& o, Color c);
 Color colorOf(SceneObject& o);
+// The sprite at that resource path ("MobileProcess/Scene5/Cover" + 2); a path the art
+// does not have is a scene-data error.
+const Sprite& spriteByPath(const std::string& path);
 
 class StageController : public Behaviour {
  public:

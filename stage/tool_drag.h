@@ -29,11 +29,11 @@
 // starts the loop sound, then calls pressed(row). Every frame while held it calls
 // beforeMove(row), moves the tool to the finger plus the offset, clamped into `clamp`,
 // at depth 0, then calls reached(row, i) for each target rectangle i that holds the
-// tool, then moved(row). A release shows the system cursor, stops the loop sound, points the arrow, calls
-// released(row), and puts the tool back: at its local position Pos (or its world
-// position Position, when the class sets returnTo = Return::World), with the sorting
-// order Sort if the row's `restoreOrder`. Each of the three ends by raising its event
-// (ActionDownEvent, ActionMoveEvent, ActionUpEvent).
+// tool, then moved(row). A release shows the system cursor, stops the loop sound, points
+// the arrow, calls released(row), and puts the tool back: at its local position Pos (or
+// its world position Position, when the class sets returnTo = Return::World), with the
+// sorting order Sort if the row's `restoreOrder`. Each of the three ends by raising its
+// event (ActionDownEvent, ActionMoveEvent, ActionUpEvent).
 //
 // When the frame starts, Sort, Pos and Position take the tool's sorting order, local and
 // world position. A tool no row names is moved like a row with nothing in it, unless

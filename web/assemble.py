@@ -9,9 +9,11 @@ writes build/web/dist/ (the site people play, with gadget-clinic.js/.wasm) and
 build/web/dist-test/ (the same with the test build of the program). Each site gets the
 page, the manifest, the icons (rendered from icon.svg), the data package and the
 service worker, whose list of files and version are filled in here; every file that
-compresses well also gets a gzip-compressed copy NAME.gz for the server to send. Files
-are rewritten only when their content changes, and files no longer part of a site are
-removed, so the script can run at every build.
+compresses well also gets a gzip-compressed copy NAME.gz for the server to send. The
+programs' JavaScript is minified (terser, from Debian's node-terser), and the played
+site's data package leaves out the test scenarios (scenarios/), which only the test
+build plays. Files are rewritten only when their content changes, and files no longer
+part of a site are removed, so the script can run at every build.
 """
 
 import argparse
@@ -44,8 +46,28 @@ def write_if_changed(path, content):
     os.replace(tmp, path)
 
 
-def package_data(packager, data_dir):
-    """The data folder as Emscripten's preload package: (package bytes, loader script)."""
+MINIFY = """
+const {minify} = require('terser');
+const fs = require('fs');
+minify(fs.readFileSync(0, 'utf8'), {compress: true, mangle: true})
+  .then(r => process.stdout.write(r.code))
+  .catch(e => { console.error(e.message); process.exit(1); });
+"""
+
+
+def minified(script, name):
+    """JavaScript made smaller with terser (local names mangled, the top level kept)."""
+    env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "") + os.pathsep + "/usr/share/nodejs")
+    run = subprocess.run(["node", "-e", MINIFY], input=script, capture_output=True, env=env)
+    if run.returncode != 0:
+        sys.exit(f"assemble: minifying {name} failed (terser comes with node-terser: run script/bootstrap):\n"
+                 + run.stderr.decode(errors="replace"))
+    return run.stdout
+
+
+def package_data(packager, data_dir, exclude=()):
+    """The data folder as Emscripten's preload package: (package bytes, loader script).
+    `exclude`: file patterns left out (fnmatch on the path)."""
     if not os.path.isdir(os.path.join(data_dir, "scenes")):
         sys.exit(f"assemble: {data_dir} has no scenes/: the data was not built")
     with tempfile.TemporaryDirectory() as tmp:
@@ -55,11 +77,12 @@ def package_data(packager, data_dir):
         # path it was given, and the page asks for it next to itself.
         run = subprocess.run(
             [sys.executable, packager, DATA_NAME, "--preload", f"{data_dir}@/data", "--no-node",
-             "--exclude", "*/.*", f"--js-output={loader}"],
+             "--exclude", "*/.*", *[arg for pattern in exclude for arg in ("--exclude", pattern)],
+             f"--js-output={loader}"],
             cwd=tmp, capture_output=True, text=True)
         if run.returncode != 0:
             sys.exit(f"assemble: packing {data_dir} failed:\n{run.stdout}{run.stderr}")
-        return read(package), read(loader)
+        return read(package), minified(read(loader), DATA_LOADER)
 
 
 def render_icons(rsvg, svg, cache_dir):
@@ -102,16 +125,15 @@ def main():
 
     page = {name: read(os.path.join(a.page, name)) for name in PAGE_FILES}
     page.update(render_icons(a.rsvg, os.path.join(a.page, "icon.svg"), os.path.join(a.out, "icons")))
-    package, loader = package_data(a.packager, a.data)
-    page[DATA_NAME] = package
-    page[DATA_LOADER] = loader
     sw_template = read(os.path.join(a.page, "sw.js")).decode()
 
     # The page always loads gadget-clinic.js; the program names its own .wasm file.
-    for site, program in (("dist", "gadget-clinic"), ("dist-test", "gadget-clinic-test")):
+    for site, program, exclude in (("dist", "gadget-clinic", ["*/scenarios", "*/scenarios/*"]),
+                                   ("dist-test", "gadget-clinic-test", [])):
         files = dict(page)
+        files[DATA_NAME], files[DATA_LOADER] = package_data(a.packager, a.data, exclude)
         files["index.html"] = page["index.html"].replace(b"@WASM@", (program + ".wasm").encode())
-        files["gadget-clinic.js"] = read(os.path.join(a.program, program + ".js"))
+        files["gadget-clinic.js"] = minified(read(os.path.join(a.program, program + ".js")), program + ".js")
         files[program + ".wasm"] = read(os.path.join(a.program, program + ".wasm"))
         build_site(os.path.join(a.out, site), files, sw_template)
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/assets/files.h"
 #include "platform/core/log.h"
@@ -103,11 +102,11 @@ void Resources::readIndex() {
   if (indexRead_) return;
   indexRead_ = true;
   std::string file = spriteIndexPath();
-  std::ifstream in(file);
-  if (!in) return;  // no art built: every lookup misses, and the scene loader says so
+  std::string text;
+  if (!readWholeFile(file, text)) return;  // no art built: every lookup misses, and the scene loader says so
   nlohmann::json index;
   try {
-    index = nlohmann::json::parse(in);
+    index = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     warn(file + ": " + e.what());
     return;

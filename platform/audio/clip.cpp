@@ -1,3 +1,4 @@
+
 #include "platform/audio/clip.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "platform/assets/files.h"
 #include "platform/core/log.h"
+#include "platform/data/reading.h"
 
 // The decoder comes compiled in Debian's libstb; the header is then only declarations.
 #define STB_VORBIS_HEADER_ONLY
@@ -116,9 +118,9 @@ void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip
   std::string error;
   v = loadClip(name, error);
   if (v) return;
-  if (!error.empty()) throw FieldError("sound \"" + name + "\": " + error);
+  if (!error.empty()) throw FieldError("sound " + shortQuote(name) + ": " + error);
   std::string close = closestName(name, clipNames());
-  throw FieldError("unknown sound \"" + name + "\"" +
+  throw FieldError("unknown sound " + shortQuote(name) +
                    (close.empty() ? "" : " (did you mean \"" + close + "\"?)"));
 }
 

@@ -13,7 +13,8 @@
 //   9. removals asked for during the frame take effect
 //  10. Phase::Draw       the frame is drawn
 // While the engine is paused (for any reason) a frame runs only Phase::Input and
-// Phase::Draw, and no time passes.
+// Phase::Draw, and no time passes (a modal card's own pointer is routed within the
+// Input phase: see Input::beginModal).
 //
 // Services (tweens, input, physics, audio, settings ...) derive from Service, are added
 // once at start-up and are reached through Engine::current().service<T>(), usually via

@@ -21,11 +21,18 @@ class StaticRegistry {
   struct Entry {
     std::function<nlohmann::json()> read;
     std::function<void()> reset;
+    std::function<bool(const nlohmann::json&)> write;  // false: not of the value's type
   };
   void add(std::string name, Entry e) { entries_[std::move(name)] = std::move(e); }
   void remove(const std::string& name) { entries_.erase(name); }
   void resetAll() {
     for (auto& [n, e] : entries_) e.reset();
+  }
+  // Sets a value by name, as a test or the soak plays a later visit; false when there is
+  // no such value or it does not take this one.
+  bool set(const std::string& name, const nlohmann::json& v) {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.write(v);
   }
   nlohmann::json dump() const {
     nlohmann::json out = nlohmann::json::object();
@@ -43,7 +50,8 @@ template <class T>
 struct ClassValue {
   T value;
   ClassValue(const char* name, T initial) : value(initial), name_(name), initial_(initial) {
-    statics().add(name_, {[this] { return toJson(value); }, [this] { value = initial_; }});
+    statics().add(name_, {[this] { return toJson(value); }, [this] { value = initial_; },
+                          [this](const nlohmann::json& v) { return fromJson(v, value); }});
   }
   ~ClassValue() { statics().remove(name_); }
   ClassValue(const ClassValue&) = delete;
@@ -58,9 +66,22 @@ struct ClassValue {
 
  private:
   template <class V>
+  static bool fromJson(const nlohmann::json& j, V& v) {
+    constexpr bool isBool = std::is_same_v<V, bool>, isText = std::is_same_v<V, std::string>;
+    if constexpr (isBool || isText || std::is_arithmetic_v<V>) {
+      bool fits = isBool ? j.is_boolean() : isText ? j.is_string() : j.is_number();
+      if (fits) v = j.get<V>();
+      return fits;
+    } else {
+      return false;  // handles and the like are set by the game only
+    }
+  }
+  template <class V>
   static nlohmann::json toJson(const V& v) {
-    if constexpr (std::is_constructible_v<nlohmann::json, V>) return v;
-    else return v.dumpValue();
+    if constexpr (std::is_constructible_v<nlohmann::json, V>)
+      return v;
+    else
+      return v.dumpValue();
   }
   std::string name_;
   T initial_;

@@ -1,5 +1,7 @@
 #include "platform/data/binding.h"
 
+#include "platform/data/reading.h"
+
 namespace gc {
 
 bool Binding::invoke() const {
@@ -23,7 +25,7 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
   if (!j.is_object()) throw FieldError("expected a binding {\"object\", \"type\", \"op\", \"arg\"}");
   for (auto& [k, _] : j.items())
     if (k != "object" && k != "type" && k != "op" && k != "arg")
-      throw FieldError("binding: unknown key \"" + k + "\"");
+      throw FieldError("binding: unknown key " + shortQuote(k));
   if (!j.contains("type") || !j["type"].is_string())
     throw FieldError("binding: \"type\" must name a behaviour type");
   std::string typeName = j["type"];
@@ -32,7 +34,7 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
     std::vector<std::string> names;
     for (auto& t : types().all()) names.push_back(t->name);
     std::string near = closestName(typeName, names);
-    throw FieldError("binding: unknown type \"" + typeName + "\"" +
+    throw FieldError("binding: unknown type " + shortQuote(typeName) +
                      (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
   }
   if (!j.contains("op") || !j["op"].is_string()) throw FieldError("binding: \"op\" must name an operation");
@@ -42,7 +44,7 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
     std::vector<std::string> names;
     for (auto& o : v.type->operations) names.push_back(o.name);
     std::string near = closestName(op, names);
-    throw FieldError("binding: " + typeName + " has no operation \"" + op + "\"" +
+    throw FieldError("binding: " + typeName + " has no operation " + shortQuote(op) +
                      (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
   }
   bool hasArg = j.contains("arg") && !j["arg"].is_null();

@@ -83,6 +83,7 @@ void Input::latch() {
     lastKeys_[i] = keys_[i];
     keys_[i] = rawKeys_[i];
   }
+  if (!keys_[kBack]) backTaken_ = false;
   touches_.clear();
   bool touching = raw_.touch && (held_ || wasHeld_);
   if (touching) {
@@ -112,8 +113,47 @@ void Input::latch() {
 }
 
 void Input::onPhase(Phase phase) {
-  if (phase == Phase::Input) latch();
+  if (phase == Phase::Input) {
+    latch();
+    runModal();
+  }
   if (phase == Phase::Route) route();
+}
+
+void Input::beginModal(SceneObject& root, std::function<void()> onBack) {
+  modal_ = &root;
+  modalBack_ = std::move(onBack);
+  ui().setTopmost(&root);
+  Engine::current().setPaused(PauseReason::Modal, true);
+}
+
+void Input::endModal() {
+  modal_ = nullptr;
+  modalBack_ = nullptr;
+  ui().setTopmost(nullptr);
+  Engine::current().setPaused(PauseReason::Modal, false);
+}
+
+bool Input::inModal(SceneObject* o) const {
+  for (; o; o = o->parent())
+    if (o == modal_.get()) return true;
+  return false;
+}
+
+void Input::runModal() {
+  Engine& engine = Engine::current();
+  if (!engine.pausedFor(PauseReason::Modal)) return;
+  if (!modal_) {
+    endModal();  // its card is gone
+    return;
+  }
+  if (!engine.pausedOnlyFor(PauseReason::Modal)) return;
+  if (backPressed()) {
+    backTaken_ = true;
+    std::function<void()> back = modalBack_;
+    if (back) back();
+  }
+  if (modal_) route();
 }
 
 namespace {
@@ -141,16 +181,17 @@ void tell(SceneObject& o, Hook hook) {
 
 void Input::route() {
   SceneObject* overUI = ui().raycast(pointer_);
+  if (modal_ && !inModal(overUI)) overUI = nullptr;
   overUI_ = overUI != nullptr;
   bool press = pointerPressed(), release = pointerReleased();
   if (!press && !release && !pressed_) return;
 
   SceneObject* over = nullptr;
-  if (press || release) over = overUI ? overUI : physics().pointHit(worldPointOf(pointer_));
+  if (press || release) over = overUI || modal_ ? overUI : physics().pointHit(worldPointOf(pointer_));
 
   if (SceneObject* o = pressed_.get()) {
     if (held_ && !press) {
-      tell(*o, [](Component& c) { c.onDrag(); });
+      if (!modal_ || inModal(o)) tell(*o, [](Component& c) { c.onDrag(); });
     } else {
       // Released; or the release fell in frames that were not routed (a paused engine),
       // and then the press ends here, with no tap.

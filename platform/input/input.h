@@ -39,6 +39,13 @@
 // ends later hits (no tap) but not the drag. A press on nothing reaches nobody.
 // A press on UI also makes that object the selected UI object; a press anywhere else
 // clears it. pointerOverUI() is tested every frame at the pointer, held or not.
+//
+// A modal card (beginModal(root, onBack)) pauses the engine (PauseReason::Modal), is
+// drawn above all other UI, and alone takes the pointer: presses go only to UI elements
+// under its root, routed in the Input phase of the paused frames (when nothing else
+// pauses the engine too). A press of the back key calls onBack instead of reaching the
+// game, which sees the key as not held until it is released. endModal() lets the game
+// go on; a card whose root is destroyed ends by itself.
 #pragma once
 
 #include <deque>
@@ -76,7 +83,7 @@ class Input : public Service {
   int touchCount() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }
   bool backPressed() const { return backHeld() && !wasBack_; }
-  bool backHeld() const { return keys_[kBack]; }
+  bool backHeld() const { return keys_[kBack] && !backTaken_; }
   bool keyPressed(char key) const;
 
   // With multi-touch off, only the first touch is reported.
@@ -89,6 +96,11 @@ class Input : public Service {
   SceneObject* selectedUI() const { return selected_.get(); }
   // The object that the current press went to, while held.
   SceneObject* pressedObject() const { return pressed_.get(); }
+
+  // ---- a modal card ----
+  void beginModal(SceneObject& root, std::function<void()> onBack);
+  void endModal();
+  SceneObject* modal() const { return modal_.get(); }
 
   void onPhase(Phase phase) override;
   void dump(nlohmann::json& root) const override;
@@ -110,6 +122,8 @@ class Input : public Service {
   void latchPointer();
   void latchSwitches();
   void route();
+  void runModal();
+  bool inModal(SceneObject* o) const;
 
   // raw: the last state taken in, and the changes still waiting, oldest first
   PointerEvent raw_;
@@ -119,13 +133,15 @@ class Input : public Service {
   bool rawKeys_[128] = {};
   // this frame
   Vec2 pointer_, lastPointer_;
-  bool held_ = false, wasHeld_ = false, wasBack_ = false;
+  bool held_ = false, wasHeld_ = false, wasBack_ = false, backTaken_ = false;
   bool keys_[128] = {}, lastKeys_[128] = {};
   std::vector<Touch> touches_;
   std::vector<Vec2> lastExtra_;
   // routing
   bool overUI_ = false;
   ObjectHandle selected_, pressed_;
+  ObjectHandle modal_;
+  std::function<void()> modalBack_;
 };
 
 inline Input& input() {

@@ -239,7 +239,7 @@ void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiS
     float baseline = rh / 2 + size * 0.35f;
     uint32_t col = packColor(text->tint.r, text->tint.g, text->tint.b, text->tint.a);
     const Texture* tex = font->texture().get();
-    font->layout(text->text, size, [&](const GlyphQuad& g) {
+    auto glyph = [&](const GlyphQuad& g) {
       auto at = [&](float x, float ydown) { return c[0] + ux * (startX + x) + uy * (rh - baseline - ydown); };
       float q[8];
       clip(at(g.x0, g.y1), q);
@@ -248,7 +248,9 @@ void DrawList::emitUI(const RectTransform& rect, const Camera& camera, float uiS
       clip(at(g.x0, g.y0), q + 6);
       float uv[4] = {g.u0, g.v1, g.u1, g.v0};
       addQuad(tex, Material::Normal, q, uv, col);
-    });
+    };
+    // Handed over by one reference, which std::function keeps without allocating.
+    font->layout(text->text, size, [&glyph](const GlyphQuad& g) { glyph(g); });
   }
 }
 

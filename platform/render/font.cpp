@@ -2,18 +2,23 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
+
 namespace gc {
 
 std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float bakeHeight) {
   if (ttf.size() < 12) return nullptr;
   stbtt_fontinfo info;
-  if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return nullptr;
-  const int size = 1024, first = 32, count = 224;
+  int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) return nullptr;  // not a font file
+  const int size = 1024;
   std::vector<unsigned char> alpha(size_t(size) * size);
-  std::vector<stbtt_bakedchar> baked(count);
-  if (stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.data(), size, size, first, count, baked.data()) ==
-      0)
-    return nullptr;
+  std::vector<stbtt_bakedchar> baked(kGlyphCount);
+  int used = stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.data(), size, size, kFirstGlyph,
+                                  kGlyphCount, baked.data());
+  if (used <= 0) return nullptr;  // not a font, or the glyphs do not fit
+  // The atlas keeps only the rows the glyphs fill (a multiple of 4).
+  const int rowsUsed = std::min(size, (used + 3) / 4 * 4);
   auto font = std::make_unique<Font>();
   font->bakeHeight_ = bakeHeight;
   int asc, desc, gap;
@@ -24,31 +29,38 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
   // coverage); texture rows from the bottom.
   std::vector<uint8_t> rgba;
-  rgba.reserve(size_t(size) * size * 4);
-  for (int y = size - 1; y >= 0; --y)
+  rgba.reserve(size_t(size) * rowsUsed * 4);
+  for (int y = rowsUsed - 1; y >= 0; --y)
     for (int x = 0; x < size; ++x) {
       uint8_t a = alpha[size_t(y) * size + x];
       rgba.insert(rgba.end(), {a, a, a, a});
     }
-  font->texture_ = std::make_shared<Texture>(size, size, std::move(rgba), TextureFilter::Linear);
+  font->texture_ = std::make_shared<Texture>(size, rowsUsed, std::move(rgba), TextureFilter::Linear);
   font->texture_->setPremultiplied(true);
   for (auto& b : baked)
     font->glyphs_.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
   return font;
 }
 
+const Font::Glyph* Font::glyph(unsigned char c) const {
+  if (c < kFirstGlyph) return nullptr;  // control characters take no room
+  if (c >= kFirstGlyph + kGlyphCount) c = '?';
+  return &glyphs_[c - kFirstGlyph];
+}
+
 float Font::measure(std::string_view text, float size) const {
   float w = 0, s = size / bakeHeight_;
   for (unsigned char c : text)
-    if (c >= 32) w += glyphs_[c - 32].xadvance * s;
+    if (const Glyph* g = glyph(c)) w += g->xadvance * s;
   return w;
 }
 
 void Font::layout(std::string_view text, float size, const std::function<void(const GlyphQuad&)>& out) const {
   float pen = 0, s = size / bakeHeight_, tw = float(texture_->width()), th = float(texture_->height());
   for (unsigned char c : text) {
-    if (c < 32) continue;
-    const Glyph& g = glyphs_[c - 32];
+    const Glyph* found = glyph(c);
+    if (!found) continue;
+    const Glyph& g = *found;
     if (g.x1 > g.x0) {
       GlyphQuad q;
       q.x0 = pen + g.xoff * s;

@@ -3,7 +3,10 @@
 //   const Font* f = resources().findFont("Comfortaa-Bold");   // <data>/fonts/Comfortaa-Bold.ttf
 //   f->layout("Hello", 48, [](const GlyphQuad& q) { ... });   // quads in pixels, y down
 //
-// Printable ASCII and Latin-1 letters are baked once at a fixed pixel height and scaled.
+// Printable ASCII (what the game's texts use, and all the shipped font file keeps: the
+// asset build cuts it to these) is baked once at a fixed pixel height and scaled; any
+// other byte shows as '?', control characters take no room. The atlas keeps only the
+// rows the glyphs fill.
 #pragma once
 
 #include <functional>
@@ -38,7 +41,9 @@ class Font {
     float x0, y0, x1, y1, xoff, yoff, xadvance;
   };
   std::shared_ptr<Texture> texture_;
-  std::vector<Glyph> glyphs_;  // code points 32..255
+  static constexpr int kFirstGlyph = 32, kGlyphCount = 95;  // ' ' .. '~'
+  const Glyph* glyph(unsigned char c) const;
+  std::vector<Glyph> glyphs_;
   float bakeHeight_ = 64, ascent_ = 0.8f, lineGap_ = 1.2f;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/assets/resources.h"
 #include "platform/core/object.h"
+#include "platform/data/reading.h"
 
 namespace gc {
 
@@ -215,7 +216,7 @@ void FieldCodec<const Sprite*>::read(const nlohmann::json& j, const Sprite*& v, 
   Resources& res = resources();
   v = res.findSprite(path);
   if (v) return;
-  std::string msg = "unknown sprite \"" + path + "\"";
+  std::string msg = "unknown sprite " + shortQuote(path);
   if (!res.hasSpriteIndex()) {
     msg += " (no sprite index at " + res.spriteIndexPath() + ")";
   } else if (std::string near = closestName(path, res.spritePaths()); !near.empty()) {

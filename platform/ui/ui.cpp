@@ -47,11 +47,23 @@ const std::vector<RectTransform*>& UI::drawOrder() {
   for (size_t i = 0; i < listed_.size(); ++i) hierarchyPath(listed_[i]->object(), paths_[i]);
   sorted_.resize(listed_.size());
   std::iota(sorted_.begin(), sorted_.end(), 0u);
-  std::sort(sorted_.begin(), sorted_.end(),
-            [&](uint32_t a, uint32_t b) { return hierarchyBefore(paths_[a], paths_[b]); });
+  top_.resize(listed_.size());
+  for (size_t i = 0; i < listed_.size(); ++i) top_[i] = onTop(listed_[i]->object());
+  std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) {
+    if (top_[a] != top_[b]) return bool(top_[b]);
+    return hierarchyBefore(paths_[a], paths_[b]);
+  });
   order_.clear();
   for (uint32_t i : sorted_) order_.push_back(listed_[i]);
   return order_;
+}
+
+bool UI::onTop(const SceneObject& o) const {
+  const SceneObject* top = topmost_.get();
+  if (!top) return false;
+  for (const SceneObject* up = &o; up; up = up->parent())
+    if (up == top) return true;
+  return false;
 }
 
 SceneObject* UI::raycast(Vec2 p) {

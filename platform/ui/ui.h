@@ -9,7 +9,8 @@
 // an interactable Button or an Image marked raycastTarget; the topmost one under the
 // point wins, and the press goes to the nearest object from it up through its parents
 // that has a Button (so an icon inside a button presses the button), or else to the
-// element itself.
+// element itself. One object's subtree can be set topmost (a modal card): it is drawn
+// after, so above, every other element, and so is also hit first.
 #pragma once
 
 #include <cstdint>
@@ -34,17 +35,23 @@ class UI : public Service {
   // The object that a press at this screen point goes to, or nullptr when no element
   // catches the pointer there.
   SceneObject* raycast(Vec2 screenPoint);
+  // The subtree drawn above all others (nullptr: none).
+  void setTopmost(SceneObject* root) { topmost_ = root; }
 
  private:
   friend class RectTransform;
   void add(RectTransform& r);
   void remove(RectTransform& r);
 
+  bool onTop(const SceneObject& o) const;
+
   std::vector<RectTransform*> live_;
+  ObjectHandle topmost_;
   // Scratch of drawOrder, kept to avoid allocating every frame.
   std::vector<RectTransform*> listed_, order_;
   std::vector<std::vector<uint32_t>> paths_;
   std::vector<uint32_t> sorted_;
+  std::vector<char> top_;
 };
 
 inline UI& ui() {

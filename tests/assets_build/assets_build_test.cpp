@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <stb_truetype.h>
 // Debian's libstb holds the compiled decoder; the header is then only declarations.
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -107,13 +108,13 @@ int difference(const unsigned char* sheet, const unsigned char* drawn) {
 // The sheet group a sprite's art belongs to: its second-level folder under the stage
 // folders, else its top-level folder.
 std::string groupOf(const std::string& path) {
-  size_t first = path.find('/');
-  if (first == std::string::npos) return "top";
-  std::string top = path.substr(0, first);
-  size_t second = path.find('/', first + 1);
-  if ((top == "LaptopProcess" || top == "MobileProcess") && second != std::string::npos)
-    top += "_" + path.substr(first + 1, second - first - 1);
-  return top;
+  std::vector<std::string> folders;
+  for (size_t at = 0, slash; (slash = path.find('/', at)) != std::string::npos; at = slash + 1)
+    folders.push_back(path.substr(at, slash - at));
+  if (folders.empty()) return "top";
+  if (folders.size() > 1 && (folders[0] == "LaptopProcess" || folders[0] == "MobileProcess"))
+    return folders[0] + "_" + folders[1];
+  return folders[0];
 }
 
 TEST(AssetsBuild, IndexListsEveryArtFileAtTheGamesDensityAndItsOwnWorldSize) {
@@ -227,10 +228,15 @@ TEST(AssetsBuild, EveryRecipeMadeAMonoSoundAtTheGameLevel) {
   EXPECT_GE(recipes, 16);
 }
 
-TEST(AssetsBuild, FontIsCopiedWithItsLicence) {
+TEST(AssetsBuild, FontIsCutToTheBakedGlyphsWithItsLicence) {
   std::string font = readFile(kData / "fonts" / "Comfortaa-Bold.ttf");
   ASSERT_GE(font.size(), 4u);
   EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << "not a TrueType font";
+  stbtt_fontinfo info;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(font.data());
+  ASSERT_TRUE(stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0)));
+  for (int c = '!'; c <= '~'; ++c) EXPECT_NE(stbtt_FindGlyphIndex(&info, c), 0) << "no glyph for " << char(c);
+  EXPECT_EQ(stbtt_FindGlyphIndex(&info, 0xE9), 0) << "a glyph the game never bakes (e acute) was kept";
   EXPECT_NE(readFile(kData / "fonts" / "Comfortaa-Bold-LICENSE.txt").find("SIL OPEN FONT LICENSE"),
             std::string::npos);
 }

@@ -392,6 +392,7 @@ std::string nestedScene(int depth) {
 }
 
 TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
+  test::TestEngine t;  // every type of the game: the did-you-mean search has them all to try
   const std::string huge(10 << 20, 'x');  // 10 MB
   struct Case {
     const char* what;
@@ -412,6 +413,17 @@ TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
        "error: scenes/Case.json: object \"A\": key \"xxxxxxxx"},
       {"a 10 MB type", R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
        "error: scenes/Case.json: object \"A\": component \"xxxx"},
+      {"a 10 MB sprite",
+       R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": ")" + huge +
+           R"("}]}]})",
+       "error: scenes/Case.json: object \"A\": field \"sprite\": unknown sprite \"xxxx"},
+      {"a 10 MB sound",
+       R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": ")" + huge + R"("}]}]})",
+       "error: scenes/Case.json: object \"A\": field \"clip\": "},
+      {"a 10 MB binding",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestButton", "onClick": [{"type": ")" + huge +
+           R"(", "op": "Say"}]}]}]})",
+       "error: scenes/Case.json: object \"A\": field \"onClick\": item 0: binding: unknown type \"xxxx"},
       {"a 10 MB reference",
        R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "target": "@)" + huge + R"("}]}]})",
        "error: scenes/Case.json: object \"A\": field \"target\": no object \"@xxxx"},

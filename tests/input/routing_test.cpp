@@ -355,3 +355,64 @@ TEST(Routing, EveryPressAndReleaseBetweenTwoFramesReachesTheGameInOrder) {
   EXPECT_EQ(presses, 1);
   EXPECT_FALSE(input().backHeld());
 }
+
+// A modal card pauses the game and alone takes the pointer and the back key, in the
+// paused frames; with another reason to pause on top, nothing is routed.
+TEST(Routing, AModalCardAloneTakesThePointerAndTheBackKey) {
+  test::TestEngine t;
+  Journal j;
+  logOn(boxAt(t, "World", 0, 0), j, "world");
+  Vec2 behindAt{300, 300}, cardAt{1200, 300};
+  auto& behind = uiAt(t, "Behind", behindAt);
+  behind.add<Button>();
+  logOn(behind, j, "behind");
+  auto& root = t.scene().create("Modal");
+  auto& card = root.addChild(std::make_unique<SceneObject>("Card"));
+  auto& r = card.add<RectTransform>();
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.anchoredPosition = cardAt;
+  r.size = {200, 100};
+  card.add<Button>();
+  logOn(card, j, "card");
+  int backs = 0;
+  Pointer p{t};
+  input().beginModal(root, [&] { ++backs; });
+  EXPECT_TRUE(t.engine.pausedOnlyFor(PauseReason::Modal));
+
+  for (Vec2 at : {behindAt, screenOf(0, 0), cardAt}) {
+    p.down(at);
+    p.up();
+  }
+  EXPECT_EQ(j, (Journal{"card:down", "card:up", "card:tap"}));
+
+  t.engine.setPaused(PauseReason::Away, true);
+  j.clear();
+  p.down(cardAt);
+  p.up();
+  input().feedBack(true);
+  t.frames(1);
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(backs, 0);
+  input().feedBack(false);
+  t.engine.setPaused(PauseReason::Away, false);
+  t.frames(1);
+
+  input().feedBack(true);
+  t.frames(3);
+  EXPECT_EQ(backs, 1);
+  EXPECT_FALSE(input().backHeld()) << "the card's back key is not the game's while held";
+  input().feedBack(false);
+  t.frames(1);
+
+  input().endModal();
+  t.frames(1);
+  EXPECT_FALSE(t.engine.paused());
+  input().feedBack(true);
+  t.frames(1);
+  EXPECT_TRUE(input().backPressed());
+  input().feedBack(false);
+  j.clear();
+  p.down(behindAt);
+  p.up();
+  EXPECT_EQ(j, (Journal{"behind:down", "behind:up", "behind:tap"}));
+}

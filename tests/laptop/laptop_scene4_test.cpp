@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "laptop/laptop_scene4.h"
-#include "platform/data/scene_loader.h"
 #include "platform/effects/particles.h"
 #include "platform/render/sprite.h"
 #include "tests/stage/stage_fixture.h"
@@ -14,46 +13,12 @@ using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
-// The hint arrow points at p: straight above it, bobbing down by at most 0.2.
-void expectArrowAt(Engine& e, Vec2 p) {
-  SceneObject* a = e.find("Arrow");
-  EXPECT_NEAR(a->position().x, p.x, 1e-4f);
-  EXPECT_LE(a->position().y, p.y + 1e-4f);
-  EXPECT_GE(a->position().y, p.y - 0.2f - 1e-4f);
-  EXPECT_EQ(colorOf(*a).a, 1);
-}
-
 struct Stage3 : test::StageFixture {
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-  AudioClip spark;
+  Stage3() : test::StageFixture("LaptopScene4") {}
 
-  Stage3() {
-    spark.name = "spark";
-    spark.sampleRate = 100;
-    spark.samples.assign(60000, 0);
-    sound().SparkSound = &spark;
-    engine().setSceneFactory(library.factory());
-    EXPECT_TRUE(engine().loadSceneNow("LaptopScene4"));
-    t.frames(1);
-  }
-
-  SceneObject& obj(const std::string& name) { return *engine().find(name); }
   SceneObject& tool(const char* base, int n) { return obj(base + std::to_string(n)); }
   int order(SceneObject& o) { return o.get<SpriteRenderer>()->sortingOrder; }
-  int chimes() {
-    int n = 0;
-    for (const AudioClip* c : sound().TaskSound) n += played(c);
-    return n;
-  }
-  int fanfares() {
-    int n = 0;
-    for (const AudioClip* c : sound().FrontSound) n += played(c);
-    return n;
-  }
+  int chimes() { return played(sound().TaskSound); }
   // Takes the tool at its pivot and drags it to `to`, without letting go.
   void carry(SceneObject& o, Vec2 to) {
     press(xy(o.position()));
@@ -78,16 +43,16 @@ const Vec3 kRest[3] = {{2.54f, 1.286f, 0}, {-2.03f, 1.78f, 0}, {-2.66f, -1.44f, 
 TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWholeInTheCentre) {
   Stage3 s;
   EXPECT_EQ(LaptopScene4::Counter.value, 1);
-  EXPECT_FALSE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_FALSE(s.obj("NextBtn").activeSelf());
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE("part " + std::to_string(n));
     const Approach& a = kApproach[n - 1];
     SceneObject& pliers = s.tool("Plyer", n);
     SceneObject& part = s.tool("Item", n);
     s.t.seconds(1.05);
-    expectArrowAt(s.engine(), {-5.26f, -1.13f});
+    EXPECT_TRUE(s.arrowAt({-5.26f, -1.13f}));
     s.carry(pliers, a.pliersShort);
-    expectArrowAt(s.engine(), a.arrow);
+    EXPECT_TRUE(s.arrowAt(a.arrow));
     EXPECT_EQ(s.order(pliers), 50);
     EXPECT_NE(pliers.get<LaptopScene4Drag>(), nullptr);
     s.dragTo(a.pliersIn, 2);
@@ -107,7 +72,7 @@ TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWh
     SceneObject& machine = s.tool("Machine", n);
     SceneObject& flare = s.tool("Flare", n);
     s.t.seconds(1.8);  // the pliers leave, the machine flies in
-    expectArrowAt(s.engine(), {-5.36f, -2.14f});
+    EXPECT_TRUE(s.arrowAt({-5.36f, -2.14f}));
     s.carry(machine, a.machineShort);
     EXPECT_NE(machine.get<LaptopScene4Drag>(), nullptr);
     s.dragTo(a.machineIn, 2);
@@ -116,7 +81,7 @@ TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWh
     EXPECT_EQ(s.order(machine), n == 2 ? 4 : 50);
     s.t.seconds(0.4);  // on the first corner: sparks and their crackle
     EXPECT_TRUE(flare.get<ParticleSystem>()->isEmitting());
-    EXPECT_EQ(s.toolLoop(), &s.spark);
+    EXPECT_EQ(s.toolLoop(), s.sound().SparkSound);
     int chimes = s.chimes();
     s.t.seconds(3.5);  // round the part
     EXPECT_FALSE(flare.get<ParticleSystem>()->isEmitting());
@@ -132,8 +97,8 @@ TEST(LaptopScene4, EachToolTakesEffectOnlyStrictlyInsideItsAreaAndTheBoardEndsWh
   EXPECT_EQ(board.position(), (Vec3{0, 0, 0}));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(s.tool("Item", n).parent(), &board);
   EXPECT_EQ(s.chimes(), 8);
-  EXPECT_EQ(s.fanfares(), 1);
-  EXPECT_TRUE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_EQ(s.played(s.sound().FrontSound), 1);
+  EXPECT_TRUE(s.obj("NextBtn").activeSelf());
   EXPECT_EQ(s.played(s.sound().TaskSound[0]) + s.played(s.sound().FrontSound[0]), 0);
 }
 
@@ -147,7 +112,7 @@ TEST(LaptopScene4, ALetGoOutsideTheAreaSendsTheToolStraightBackWithTheArrowAtIts
   s.release();
   EXPECT_EQ(pliers.localPosition(), rest);
   EXPECT_EQ(s.order(pliers), order);
-  expectArrowAt(s.engine(), {-5.26f, -1.13f});
+  EXPECT_TRUE(s.arrowAt({-5.26f, -1.13f}));
   EXPECT_NE(pliers.get<LaptopScene4Drag>(), nullptr);
 
   // the first part in, the machine flies in and is let go short of the part
@@ -161,6 +126,6 @@ TEST(LaptopScene4, ALetGoOutsideTheAreaSendsTheToolStraightBackWithTheArrowAtIts
   s.release();
   EXPECT_EQ(machine.localPosition(), rest);
   EXPECT_EQ(s.order(machine), order);
-  expectArrowAt(s.engine(), {-5.36f, -2.14f});
+  EXPECT_TRUE(s.arrowAt({-5.36f, -2.14f}));
   EXPECT_NE(machine.get<LaptopScene4Drag>(), nullptr);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "laptop/laptop_scene5.h"
-#include "platform/data/scene_loader.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
@@ -16,31 +15,17 @@ using namespace gc;
 
 namespace {
 
-Vec2 xy(Vec3 v) {
-  return {v.x, v.y};
-}
-
 constexpr Vec2 kWireArrow{-0.81f, -2.66f};
 
 struct Stage4 : test::StageFixture {
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-
-  Stage4() {
-    engine().setSceneFactory(library.factory());
-    EXPECT_TRUE(engine().loadSceneNow("LaptopScene5"));
-    t.frames(1);
+  Stage4() : test::StageFixture("LaptopScene5") {
     t.seconds(3.1);  // the meter slides in, then the first wire
   }
 
-  SceneObject& obj(const std::string& name) { return *engine().find(name); }
   SceneObject& wire(int n) { return obj("Wire" + std::to_string(n)); }
   SceneObject& place(int n) { return obj("WireSet" + std::to_string(n)); }
   const std::string& display() { return obj("Numbers").get<Text>()->text; }
-  int chimes() {
-    int n = 0;
-    for (const AudioClip* c : sound().TaskSound) n += played(c);
-    return n;
-  }
+  int chimes() { return played(sound().TaskSound); }
   // Takes wire n where it rests and drags it to `to`, without letting go.
   void carry(int n, Vec2 to, int frames = 12) {
     press(xy(wire(n).position()));
@@ -50,10 +35,6 @@ struct Stage4 : test::StageFixture {
     carry(n, xy(place(n).position()));
     release();
     t.seconds(1.6);  // the next wire slides in
-  }
-  void tapSwitch() {
-    press(xy(obj("Button").position()));
-    release();
   }
 };
 
@@ -73,9 +54,7 @@ TEST(LaptopScene5, AHeldWireShowsItsPlaceFaintlyAndALetGoOutsideSendsItStraightB
   EXPECT_EQ(colorOf(s.place(1)).a, 0);
   EXPECT_EQ(wire.localPosition(), rest);
   EXPECT_EQ(wire.get<SpriteRenderer>()->sortingOrder, order);
-  SceneObject& arrow = s.obj("Arrow");
-  EXPECT_NEAR(arrow.position().x, kWireArrow.x, 1e-4f);
-  EXPECT_EQ(colorOf(arrow).a, 1);
+  EXPECT_TRUE(s.arrowAt(kWireArrow));
   EXPECT_EQ(LaptopScene5::WireCounter.value, 1);
 }
 
@@ -120,7 +99,7 @@ TEST(LaptopScene5, AWireStaysInTheClampBoxAndConnectsOnlyWithinThreeTenthsOfItsP
 TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpAndDown) {
   Stage4 s;
   s.connect(1);
-  s.tapSwitch();  // too early: the switch takes no tap yet
+  s.tap(s.obj("Button"));  // too early: the switch takes no tap yet
   EXPECT_EQ(s.played(s.sound().ClickSound), 0);
   const Vec3 bursts[4] = {{-3.7f, -3.46f, 0}, {4.44f, -4.36f, 0}, {-3.7f, -3.46f, 0}, {0.31f, -4.4f, 0}};
   EXPECT_EQ(s.obj("TaskParit").localPosition(), bursts[0]);
@@ -132,8 +111,8 @@ TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpA
   EXPECT_EQ(LaptopScene5::WireCounter.value, 5);
   EXPECT_NEAR(s.obj("Hand1Anim").localPosition().x, -4.25f, 1e-4f);
 
-  s.tapSwitch();
-  s.tapSwitch();  // a second tap does nothing more
+  s.tap(s.obj("Button"));
+  s.tap(s.obj("Button"));  // a second tap does nothing more
   EXPECT_EQ(s.played(s.sound().ClickSound), 1);
   EXPECT_NEAR(s.obj("Hand1Anim").localPosition().x, 20, 1e-4f);
 
@@ -156,8 +135,8 @@ TEST(LaptopScene5, TheSwitchAnswersOneTapOnceTheWiresAreInAndTheDisplayCountsUpA
   s.t.seconds(3.1);  // the meter leaves, the motherboard slides in
   EXPECT_EQ(s.obj("Motherboard").localPosition(), (Vec3{0, 0, 0}));
   for (int n = 1; n <= 4; ++n) EXPECT_NEAR(s.place(n).position().y, -6.18f, 1e-4f);
-  EXPECT_TRUE(s.engine().findAny("NextBtn")->activeSelf());
+  EXPECT_TRUE(s.obj("NextBtn").activeSelf());
   EXPECT_EQ(s.chimes(), 6);
-  s.engine().findAny("NextBtn")->get<Button>()->click();
+  s.obj("NextBtn").get<Button>()->click();
   EXPECT_EQ(LoadingScene::SceneName.value, "LaptopScene6");
 }

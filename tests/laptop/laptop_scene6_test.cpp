@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "laptop/laptop_scene6.h"
+#include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite.h"
 #include "tests/stage/stage_fixture.h"
@@ -18,7 +19,7 @@ constexpr Vec2 kTubeGrip{-1.05f, -0.8f};
 constexpr Vec2 kPliersGrip{0, 0.9f};
 
 struct Stage6 : test::StageFixture {
-  Stage6() : StageFixture("LaptopScene6") {}
+  Stage6() : test::StageFixture("LaptopScene6") {}
   SceneObject& strip(int n) { return obj("GLuLayer" + std::to_string(n)); }
   LaptopScene6& stage() { return *obj("LaptopScene6").get<LaptopScene6>(); }
 
@@ -140,7 +141,9 @@ TEST(LaptopScene6, TheTubeRunsRoundTheFrameLayingTheStripsInTurn) {
       continue;
     SCOPED_TRACE("side " + std::to_string(side + 1));
     EXPECT_NEAR(s.strip(side + 1).localScale().y, sides[side].strip, 1e-5f);
-    if (side < 3) EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    if (side < 3) {
+      EXPECT_EQ(s.strip(side + 2).localScale().y, 0);
+    }
     EXPECT_NEAR(frame / 60.0f, float(side + 1), 0.2f) << "a second a side";
     ++side;
   }

@@ -8,7 +8,6 @@
 
 #include "laptop/laptop_scene7.h"
 #include "platform/audio/audio.h"
-#include "platform/data/scene_loader.h"
 #include "platform/effects/animation.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
@@ -22,19 +21,14 @@ using namespace gc;
 namespace {
 
 struct Stage7 : test::StageFixture {
-  SceneLibrary fixtures{GC_SOURCE_DIR "/tests/fixtures/scenes"};
   AudioClip swish;  // shorter than a frame: each paint step starts a voice of its own
   int swishes = 0;  // voices started by drag frames
 
-  // The shipped stage, or a scene of tests/fixtures/scenes.
-  explicit Stage7(const char* fixture = nullptr) : StageFixture("LaptopScene7") {
+  explicit Stage7(const std::string& folder = "", const char* scene = "LaptopScene7")
+      : test::StageFixture(scene, folder) {
     swish.sampleRate = 1000;
     swish.samples.assign(1, 0);
     sound().PaintBrush = &swish;
-    if (!fixture) return;
-    engine().setSceneFactory(fixtures.factory());
-    EXPECT_TRUE(engine().loadSceneNow(fixture));
-    t.frames(1);
   }
   LaptopScene7& stage() { return *obj("LaptopScene7").get<LaptopScene7>(); }
   SceneObject& brush() { return obj("PaintBrushD"); }
@@ -44,6 +38,7 @@ struct Stage7 : test::StageFixture {
     return b.get<Button>()->interactable && b.get<Animation>()->enabled();
   }
 
+  // A tap on a screen button, as a finger gives it.
   void tap(const std::string& button) { StageFixture::tap(obj(button)); }
   // Picks colour n and waits for the brush.
   void pickColour(int n) {
@@ -249,7 +244,7 @@ TEST(LaptopScene7, DoneStoresSelectAndBringsTheEndScreen) {
 // A small scene with the fill bar switched on: a paint mask over a canvas whose pixels
 // all have alpha 1, so that each stamp of the brush counts every pixel it covers.
 TEST(LaptopScene7, TheFillBarCountsPaintedPixelsAndAFullBarEndsTheBrush) {
-  Stage7 s("LaptopScene7FillBar");
+  Stage7 s(GC_SOURCE_DIR "/tests/fixtures/scenes", "LaptopScene7FillBar");
   LaptopScene7& stage = s.stage();
   ASSERT_TRUE(stage.brushComplete);
   EXPECT_FALSE(stage.FillinObject->activeSelf());

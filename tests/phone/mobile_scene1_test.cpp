@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "phone/mobile_scene1.h"
 #include "platform/effects/animation.h"
@@ -13,14 +15,19 @@
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
 #include "stage/paint_mask.h"
-#include "tests/phone/phone_stage_fixture.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
 
-struct Stage1 : test::PhoneStage {
-  Stage1() : PhoneStage("MobileProcessScene1") {}
+struct Stage1 : test::StageFixture {
+  Stage1() : StageFixture("MobileProcessScene1") {}
+  float arrowAlpha() { return colorOf(obj("Arrow")).a; }
+  int logged(const std::string& line) {
+    auto& lines = engine().log.lines();
+    return int(std::count(lines.begin(), lines.end(), line));
+  }
   MobileScene1& stage() { return *obj("MobileProcessScene1").get<MobileScene1>(); }
   PaintMask& dust() { return *obj("DustCloth").get<PaintMask>(); }
   float alpha(const char* name) { return colorOf(obj(name)).a; }
@@ -59,10 +66,10 @@ TEST(MobileScene1, TheSprayWetsThePhoneIn125FramesOverItAndOnlyThere) {
   Stage1 s;
   EXPECT_FALSE(s.obj("SprayBtn").activeSelf());
   s.bring(&MobileScene1::SprayBtnPress);
-  s.expectArrowAt({4.84f, 0.67f});
+  EXPECT_TRUE(s.arrowAt({4.84f, 0.67f}));
   s.press(s.at("Spray"));
   EXPECT_EQ(s.toolLoop(), s.sound().SpraySound);
-  s.expectArrowAt({-0.02f, 0.8f});
+  EXPECT_TRUE(s.arrowAt({-0.02f, 0.8f}));
   EXPECT_EQ(s.obj("Spray").get<SpriteRenderer>()->sortingOrder, 50);
   s.dragTo({3.5f, 2}, 4);  // beside the phone: nothing
   EXPECT_EQ(s.alpha("Drop1"), 0);
@@ -107,7 +114,7 @@ TEST(MobileScene1, ReleasingAToolAwayFromItsTargetSendsItStraightBack) {
     EXPECT_FLOAT_EQ(s.at(c.tool).x, place.x);
     EXPECT_FLOAT_EQ(s.at(c.tool).y, place.y);
     EXPECT_EQ(s.obj(c.tool).get<SpriteRenderer>()->sortingOrder, order);
-    s.expectArrowAt(c.waiting);
+    EXPECT_TRUE(s.arrowAt(c.waiting));
     EXPECT_EQ(s.toolLoop(), nullptr);
   }
 }
@@ -130,11 +137,23 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   s.clothReady();
   EXPECT_TRUE(s.stage().ClothComplete);
   EXPECT_TRUE(s.obj("FillingObject").activeSelf());
-  s.expectArrowAt({4.81f, -0.81f});
-  s.press(s.at("Cloth"));
+  EXPECT_TRUE(s.arrowAt({4.81f, -0.81f}));
+  Vec2 place = s.at("Cloth");
+  s.press(place);
   EXPECT_EQ(s.toolLoop(), s.sound().BrushSound);
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());
-  EXPECT_EQ(s.arrow().x, 20);
+  EXPECT_EQ(s.obj("Arrow").position().x, 20);
+  // A wipe let go early: the cloth is back at its place, its puff still, the arrow on it.
+  s.dragTo({0, 0}, 10);
+  int early = MobileScene1CleanCounter.value;
+  EXPECT_GT(early, 0);
+  s.release();
+  EXPECT_FLOAT_EQ(s.at("Cloth").x, place.x);
+  EXPECT_FALSE(s.obj("Dust").get<Animation>()->enabled());
+  EXPECT_EQ(s.toolLoop(), nullptr);
+  EXPECT_TRUE(s.arrowAt({4.81f, -0.81f}));
+  EXPECT_NEAR(s.fillOf(), float(early) / 8000, 1e-5f);
+  s.press(place);
   // Scrub row by row over the screen until the bar is full.
   for (int row = 0; row < 40 && s.stage().ClothComplete; ++row) {
     float y = 2.6f - 0.35f * float(row % 17);
@@ -154,9 +173,39 @@ TEST(MobileScene1, TheClothWipesTheDustUnderItsFaceUntilTheBarIsFullWhileHeld) {
   EXPECT_EQ(s.toolLoop(), nullptr);
   s.release();
   EXPECT_TRUE(s.obj("Dust").get<Animation>()->enabled());
-  EXPECT_EQ(s.arrow().x, 20);
+  EXPECT_EQ(s.obj("Arrow").position().x, 20);
   s.t.seconds(1.1);
   EXPECT_TRUE(s.obj("DryerBtn").activeSelf());
+}
+
+TEST(MobileScene1, TheDustGoesUnderTheClothsFaceWhereverTheFingerHoldsIt) {
+  Stage1 s;
+  s.clothReady();
+  std::vector<uint8_t> before(s.dust().pixels());
+  Vec2 face = s.at("ClothFace");
+  Vec2 grip = face + Vec2{0.8f, 0.4f};  // the cloth taken by its corner
+  s.press(grip);
+  Vec2 to{-0.8f, 0.3f};  // where its face goes: the finger stays 0.8 to the right
+  s.dragTo(to + (grip - face), 6);
+  ASSERT_NEAR(s.at("ClothFace").x, to.x, 1e-3f);
+  // Every wiped pixel lies under the face's way onto the screen, none under the finger.
+  SceneObject& dust = s.obj("DustCloth");
+  Vec3 corner = dust.position() - Vec3{1.5f, 3, 0};  // the canvas spans 3 by 6 units
+  int wiped = 0;
+  for (int y = 0; y < s.dust().texHeight(); ++y)
+    for (int x = 0; x < s.dust().texWidth(); ++x) {
+      size_t k = (size_t(y) * size_t(s.dust().texWidth()) + size_t(x)) * 4 + 3;
+      if (before[k] == s.dust().pixels()[k]) continue;
+      ++wiped;
+      Vec2 w{corner.x + (float(x) + 0.5f) * 3 / float(s.dust().texWidth()),
+             corner.y + (float(y) + 0.5f) * 6 / float(s.dust().texHeight())};
+      // The face came in along a straight line from the cloth's place to `to`.
+      Vec2 d = to - face, r = w - face;
+      float k01 = std::clamp((r.x * d.x + r.y * d.y) / (d.x * d.x + d.y * d.y), 0.0f, 1.0f);
+      Vec2 off = r - d * k01;
+      EXPECT_LT(std::sqrt(off.x * off.x + off.y * off.y), 0.45f) << "a wiped pixel at " << w.x << ", " << w.y;
+    }
+  EXPECT_GT(wiped, 0);
 }
 
 TEST(MobileScene1, AFullBarEndsTheClothOnlyInAFrameTheFingerIsDown) {
@@ -225,7 +274,7 @@ TEST(MobileScene1, TheDryerSweepsThePhoneWithSmokeThenTheStageEnds) {
 
 TEST(MobileScene1, TheScenarioCleansThePhoneAndGoesOnToTheTools) {
   Stage1 s;
-  EXPECT_EQ(s.play("MobileProcessScene1"), "");
+  EXPECT_EQ(s.playScenario("MobileProcessScene1"), "");
   EXPECT_GE(MobileScene1CleanCounter.value, 8000);  // counted by the dust's paint mask
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene2");
 }

@@ -11,14 +11,22 @@
 #include "shell/loading_scene.h"
 #include "shell/selection_scene.h"
 #include "stage/ambient.h"
-#include "tests/phone/phone_stage_fixture.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
 
-struct Stage2 : test::PhoneStage {
-  explicit Stage2(int visit = 1) : PhoneStage("MobileProcessScene2", visit) {}
+struct Stage2 : test::StageFixture {
+  // The stage as the phone path reaches it: after the selection scene, which marks the
+  // first visit; `visit` is the flag the stage then finds (the voltage stage's Next
+  // leaves 2 after its first reading).
+  explicit Stage2(int visit = 1) : StageFixture("SelectionScene") {
+    SelectionScene::MobileCheking = visit;
+    engine().loadSceneNow("MobileProcessScene2");
+    t.frames(1);
+  }
+  float arrowAlpha() { return colorOf(obj("Arrow")).a; }
   MobileScene2& stage() { return *obj("MobileProcessScene2").get<MobileScene2>(); }
   float alpha(const std::string& name) { return colorOf(obj(name)).a; }
   int order(const std::string& name) { return obj(name).get<SpriteRenderer>()->sortingOrder; }
@@ -121,7 +129,7 @@ TEST(MobileScene2, ThePliersComeOnlyWhenTheGlassHoldsExactlyTheFourTools) {
       EXPECT_EQ(s.obj("Plyer1").get<MobileScene2Drag>() != nullptr, i == 3);
     }
     EXPECT_NEAR(s.at("Plyer1").x, 4.51f, 1e-3f);
-    s.expectArrowAt({4.52f, 0.71f});
+    EXPECT_TRUE(s.arrowAt({4.52f, 0.71f}));
   }
   // Something else on the glass neither brings the pliers early nor keeps them away.
   Stage2 s;
@@ -140,12 +148,12 @@ TEST(MobileScene2, ThePliersLiftTheGlassOffWithTheToolsOnIt) {
   s.pliersReady();
   Vec2 rest = s.at("Plyer1");
   s.press(rest);
-  s.expectArrowAt({0.17f, 1.01f});
+  EXPECT_TRUE(s.arrowAt({0.17f, 1.01f}));
   EXPECT_EQ(s.order("Plyer1"), 50);
   s.dragTo({6, 2}, 5);
   s.release();  // beside the phone: straight back
   EXPECT_FLOAT_EQ(s.at("Plyer1").x, rest.x);
-  s.expectArrowAt({4.52f, 0.71f});
+  EXPECT_TRUE(s.arrowAt({4.52f, 0.71f}));
   EXPECT_EQ(s.order("Plyer1"), 30);
 
   s.press(rest);
@@ -184,14 +192,14 @@ TEST(MobileScene2, SecondVisitToolsKeepTheirOrderAndComeStraightBackOutsideTheir
     int order = s.order(c.tool);
     Vec2 grip = rest + Vec2{-0.8f, 0};  // on the handle
     s.press(grip);
-    s.expectArrowAt({0.77f, 2.63f});
+    EXPECT_TRUE(s.arrowAt({0.77f, 2.63f}));
     EXPECT_EQ(s.order(c.tool), order);
     s.dragTo({-2, 3.5f}, 8);  // above the board, outside the box
     EXPECT_NE(tool.get<MobileScene2Drag>(), nullptr);
     s.release();
     EXPECT_FLOAT_EQ(s.at(c.tool).x, rest.x);
     EXPECT_FLOAT_EQ(s.at(c.tool).y, rest.y);
-    s.expectArrowAt(c.waiting);
+    EXPECT_TRUE(s.arrowAt(c.waiting));
   }
 }
 
@@ -235,11 +243,13 @@ TEST(MobileScene2, TheMachineSparksOnlyWhileItRunsRoundThePartThenTheVisitEnds) 
 TEST(MobileScene2, BothVisitsPlayThroughToTheVoltageStage) {
   {
     Stage2 s;
-    EXPECT_EQ(s.play("MobileProcessScene2"), "");
+    EXPECT_EQ(s.playScenario("MobileProcessScene2"), "");
     EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene3");
+    EXPECT_EQ(SelectionScene::MobileCheking.value, 1);
   }
-  Stage2 s(2);  // the flag as the voltage stage's Next leaves it
-  EXPECT_EQ(s.play("MobileProcessScene2_second"), "");
+  Stage2 s;  // the second visit's scenario goes there as the game does, through stage 3
+  EXPECT_EQ(s.playScenario("MobileProcessScene2_second"), "");
+  EXPECT_EQ(SelectionScene::MobileCheking.value, 2);
   EXPECT_EQ(MobileScene2::Counter.value, 3);
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene3");
 }

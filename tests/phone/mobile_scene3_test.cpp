@@ -1,19 +1,21 @@
 // Phone stage 3 on its shipped scene: the two visits (board picture, reading, colour,
 // Next buttons), the visit flag through a path, the Next a child can press on the first
-// visit, and the plugs' drag.
+// visit, the plugs' drag, and a counting frame's allocations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "phone/mobile_scene3.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/ui.h"
 #include "shell/loading_scene.h"
 #include "shell/selection_scene.h"
-#include "tests/phone/phone_fixture.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
@@ -22,10 +24,16 @@ namespace {
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
 
-struct Stage3 : test::ShippedStage {
-  explicit Stage3(int visitFlag) {
-    visit(visitFlag);
+// The stage entered from the selection scene, with the visit flag as the path has it
+// by then (1, or 2 once stage 3 was left).
+struct Stage3 : test::StageFixture {
+  explicit Stage3(int visit) : StageFixture("SelectionScene") {
+    SelectionScene::MobileCheking = visit;
     start("MobileProcessScene3");
+  }
+  void start(const char* scene) {
+    ASSERT_TRUE(engine().loadSceneNow(scene)) << scene;
+    t.frames(1);
   }
   MobileScene3& stage() { return *obj("MobileProcessScene3").get<MobileScene3>(); }
   Text& display() { return *obj("Numbers").get<Text>(); }
@@ -82,7 +90,7 @@ TEST(MobileScene3, EachVisitShowsItsBoardReadingAndNextButtons) {
     s.plugBoth();
     EXPECT_EQ(MobileScene3::WireCounter.value, 3);
     EXPECT_EQ(s.logged("Meter On Btn"), 1);
-    s.tap(s.at("Button"));
+    s.tap(s.obj("Button"));
     EXPECT_EQ(colorOf(s.obj("Hand1Anim")).a, 0);
 
     // Frame by frame until the display is blank again: the reading's colour shows only
@@ -124,7 +132,7 @@ TEST(MobileScene3, EachVisitShowsItsBoardReadingAndNextButtons) {
 TEST(MobileScene3, OnTheFirstVisitEveryNextAChildCanPressGoesBackToStage2) {
   Stage3 s(1);
   s.plugBoth();
-  s.tap(s.at("Button"));
+  s.tap(s.obj("Button"));
   s.t.seconds(16);
   ASSERT_TRUE(s.next().activeInHierarchy());
   ASSERT_TRUE(s.next1().activeInHierarchy());
@@ -149,7 +157,7 @@ TEST(MobileScene3, OnTheFirstVisitEveryNextAChildCanPressGoesBackToStage2) {
   }
   EXPECT_EQ(pressable, 0) << "the way on is pressable, first at " << first.x << ", " << first.y;
 
-  s.tapUI(s.next1());
+  s.tap(s.next1());
   s.t.frames(1);
   EXPECT_EQ(s.engine().activeSceneName(), "LoadingScene");
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene2");
@@ -157,17 +165,20 @@ TEST(MobileScene3, OnTheFirstVisitEveryNextAChildCanPressGoesBackToStage2) {
 }
 
 TEST(MobileScene3, TheVisitFlagThroughAPath) {
-  test::ShippedStage s;
-  s.start("SelectionScene");
+  test::StageFixture s("SelectionScene");
   EXPECT_EQ(SelectionScene::MobileCheking.value, 1);
+  auto start = [&s](const char* scene) {
+    ASSERT_TRUE(s.engine().loadSceneNow(scene));
+    s.t.frames(1);
+  };
   for (int expected : {2, 2}) {  // the first Next turns 1 into 2, a later one leaves it
-    s.start("MobileProcessScene3");
+    start("MobileProcessScene3");
     s.obj("MobileProcessScene3").get<MobileScene3>()->NextScene("MobileProcessScene2");
     s.t.frames(1);
     EXPECT_EQ(SelectionScene::MobileCheking.value, expected);
     EXPECT_EQ(s.engine().activeSceneName(), "LoadingScene");
   }
-  s.start("MobileProcessScene3");
+  start("MobileProcessScene3");
   s.obj("MobileProcessScene3").get<MobileScene3>()->ReplayBtn();
   s.t.frames(2);
   EXPECT_EQ(s.engine().activeSceneName(), "SelectionScene");
@@ -192,8 +203,7 @@ TEST(MobileScene3, APlugLetGoOffTheBoardGoesStraightBack) {
   EXPECT_EQ(plug.localPosition(), rest);
   EXPECT_EQ(plug.get<SpriteRenderer>()->sortingOrder, order);
   EXPECT_EQ(colorOf(wire).a, 0);
-  EXPECT_EQ(colorOf(s.obj("Arrow")).a, 1);
-  EXPECT_FLOAT_EQ(s.obj("Arrow").position().x, -4.18f);
+  EXPECT_TRUE(s.arrowAt({-4.18f, -2.37f}));
   EXPECT_EQ(MobileScene3::WireCounter.value, 1);
 
   s.plug(1);
@@ -211,10 +221,27 @@ TEST(MobileScene3, ScenariosPlayBothVisits) {
   for (Run r : {Run{"MobileProcessScene3", "MobileProcessScene2"},
                 Run{"MobileProcessScene3_second", "MobileProcessScene4"}}) {
     SCOPED_TRACE(r.scenario);
-    test::ShippedStage s;
-    s.start("MobileProcessScene3");
-    EXPECT_EQ(s.play(r.scenario), "");
+    test::StageFixture s("MobileProcessScene3");
+    EXPECT_EQ(s.playScenario(r.scenario), "");
     EXPECT_EQ(LoadingScene::SceneName.value, r.next);
     EXPECT_EQ(SelectionScene::MobileCheking.value, 2);
   }
+}
+
+TEST(MobileScene3, ACountingFrameDrawnWithItsDisplayAllocatesNothing) {
+  Stage3 s(2);
+  s.plugBoth();
+  s.tap(s.obj("Button"));
+  s.t.seconds(1.5);  // the switch has turned, the display counts
+  DrawList list;
+  list.build(s.engine(), camera());  // the font and the sheets load once
+  uint64_t allocations = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    uint64_t before = test::StageFixture::allocations();
+    s.t.frames(1);
+    list.build(s.engine(), camera());
+    allocations += test::StageFixture::allocations() - before;
+  }
+  EXPECT_FALSE(s.display().text.empty());
+  EXPECT_EQ(allocations, 0u);
 }

@@ -7,19 +7,15 @@
 #include "phone/mobile_scene4.h"
 #include "platform/render/sprite.h"
 #include "shell/loading_scene.h"
-#include "tests/phone/phone_fixture.h"
+#include "tests/stage/stage_fixture.h"
 
 using namespace gc;
 
 namespace {
 
-struct Stage4 : test::ShippedStage {
-  Stage4() { start("MobileProcessScene4"); }
+struct Stage4 : test::StageFixture {
+  Stage4() : StageFixture("MobileProcessScene4") {}
   int order(const char* name) { return obj(name).get<SpriteRenderer>()->sortingOrder; }
-  void expectArrowAt(Vec2 p) {
-    EXPECT_FLOAT_EQ(obj("Arrow").position().x, p.x);
-    EXPECT_EQ(colorOf(obj("Arrow")).a, 1);
-  }
   // The gun's body, where a child takes it (its nozzle is the object's origin).
   Vec2 gunGrip() { return at("GlueGun") + Vec2{0.9f, 0.7f}; }
   // The pliers' handles.
@@ -53,17 +49,17 @@ TEST(MobileScene4, ToolsLetGoOffTheFrameGoStraightBack) {
     SceneObject& o = s.obj(tool.name);
     Vec3 rest = o.localPosition();
     int order = s.order(tool.name);
-    s.expectArrowAt(tool.waitingArrow);
+    EXPECT_TRUE(s.arrowAt(tool.waitingArrow));
 
     Vec2 grip = pliers ? s.pliersGrip() : s.gunGrip();
     s.press(grip);
-    s.expectArrowAt({-0.12f, 0.69f});
+    EXPECT_TRUE(s.arrowAt({-0.12f, 0.69f}));
     EXPECT_EQ(s.order(tool.name), tool.heldOrder);
     s.dragTo(grip + Vec2{0, 2.5f}, 10);  // above its rest, off the frame's target
     s.release();
     EXPECT_EQ(o.localPosition(), rest);
     EXPECT_EQ(s.order(tool.name), order);
-    s.expectArrowAt(tool.waitingArrow);
+    EXPECT_TRUE(s.arrowAt(tool.waitingArrow));
   }
 }
 
@@ -116,8 +112,7 @@ TEST(MobileScene4, TheGlueRunsRoundTheFrameAndTheScreenSettlesIn) {
 }
 
 TEST(MobileScene4, TheScenarioPlaysThroughToTheCover) {
-  test::ShippedStage s;
-  s.start("MobileProcessScene4");
-  EXPECT_EQ(s.play("MobileProcessScene4"), "");
+  Stage4 s;
+  EXPECT_EQ(s.playScenario("MobileProcessScene4"), "");
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene5");
 }

@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/assets/files.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
+#include "platform/render/font.h"
 #include "platform/render/sprite.h"
 #include "tests/support/test_engine.h"
 
@@ -78,6 +80,39 @@ TEST(Texture, RectangleUpdatesWriteOnlyTheirPixelsAndMarkTheirRows) {
   tex.clearDirty();
   tex.setFilter(TextureFilter::Linear);
   EXPECT_EQ(tex.dirtyLastRow() - tex.dirtyFirstRow(), 5);
+}
+
+TEST(Texture, PremultiplyingRoundsAndDividesBack) {
+  struct Case {
+    uint8_t straight[4], premultiplied[4], back[4];
+  } cases[] = {
+      {{255, 128, 0, 255}, {255, 128, 0, 255}, {255, 128, 0, 255}},  // opaque: as it is
+      {{255, 128, 0, 128}, {128, 64, 0, 128}, {255, 128, 0, 128}},
+      {{255, 255, 255, 1}, {1, 1, 1, 1}, {255, 255, 255, 1}},  // dust: white at alpha 1 survives
+      {{200, 10, 90, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},          // transparent: black
+  };
+  for (const Case& c : cases) {
+    uint8_t px[4] = {c.straight[0], c.straight[1], c.straight[2], c.straight[3]};
+    premultiplyAlpha(px, 1);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), std::vector<uint8_t>(c.premultiplied, c.premultiplied + 4));
+    unpremultiplyAlpha(px, 1);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), std::vector<uint8_t>(c.back, c.back + 4));
+  }
+}
+
+TEST(Font, BakesPrintableAsciiIntoTheRowsItNeedsAndShowsOtherBytesAsAQuestionMark) {
+  std::vector<unsigned char> ttf;
+  ASSERT_TRUE(readWholeFile("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", ttf));
+  auto font = Font::bake(ttf);
+  ASSERT_NE(font, nullptr);
+  const Texture& atlas = *font->texture();
+  EXPECT_TRUE(atlas.premultiplied());
+  EXPECT_LT(atlas.height(), atlas.width()) << "the atlas keeps only the rows the glyphs fill";
+  EXPECT_EQ(atlas.height() % 4, 0);
+  EXPECT_GT(font->measure("A", 64), 0);
+  EXPECT_EQ(font->measure("\xC3\xA9", 64), 2 * font->measure("?", 64)) << "UTF-8 bytes of an e acute";
+  EXPECT_EQ(font->measure("a\tb\n", 64), font->measure("ab", 64)) << "control characters take no room";
+  EXPECT_EQ(Font::bake(std::vector<unsigned char>(64, 7)), nullptr) << "not a font";
 }
 
 TEST(SpriteRenderer, DrawnSizeFollowsTheSpriteOrTheTiledArea) {

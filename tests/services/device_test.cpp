@@ -124,9 +124,9 @@ TEST(Device, LinksWaitAtTheGateAndOnlyAYesOpensThem) {
     return s.str();
   };
   auto states = [](const Device& d) {
-    std::vector<std::string> out;
-    for (const LinkRequest& r : d.links()) out.push_back(linkStateName(r.state));
-    return out;
+    std::vector<std::string> names;
+    for (const LinkRequest& r : d.links()) names.push_back(linkStateName(r.state));
+    return names;
   };
   {
     Engine engine;

@@ -27,11 +27,20 @@ namespace {
 using gc::test::shown;
 using Played = gc::test::ScenarioRun;
 
-// A settings folder shared by the runs of one test, gone at its end.
+// A settings folder shared by the runs of one test, gone at its end; with `stored`, a
+// settings file of that text in it.
 struct Prefs {
+  explicit Prefs(const std::string& stored = "") {
+    if (stored.empty()) return;
+    fs::create_directories(dir);
+    std::ofstream(dir / "settings.json") << stored;
+  }
   gc::test::TempFolder folder{"gc_shell_prefs"};
   const fs::path& dir = folder.path;
 };
+
+// The settings of a run whose note for grown-ups was answered.
+constexpr const char* kAnswered = R"({"ConsentSet": 1, "Privacy": 1})";
 
 Played play(const std::string& scenario, const Prefs& prefs, const std::string& extra = "") {
   return gc::test::playScenario(scenario, prefs.dir, extra, 3);
@@ -113,9 +122,7 @@ TEST(ShellScenario, FirstRunAsksTheGrownUpsAndTheBackKeyWaitsForTheAnswer) {
 }
 
 TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
-  Prefs prefs;
-  fs::create_directories(prefs.dir);
-  std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+  Prefs prefs(kAnswered);
   Played r = play("shell_exit_settings", prefs);
   ASSERT_EQ(r.status, 0) << r.err;
   json open = r.dump("settings_open.json");
@@ -129,14 +136,35 @@ TEST(ShellScenario, TheBackKeyWaitsWhileTheSettingsPanelIsOpen) {
   EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "Exit Button Pressed"), 1);
 }
 
+// The gate played by the program: the dump tells what became of each link.
+TEST(ShellScenario, TheGateHoldsEachLinkUntilItIsAnswered) {
+  Prefs prefs(kAnswered);
+  Played r = play("shell_gate", prefs);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string store = "market://details?id=" + std::string(gc::appId());
+  json waiting = r.dump("gate_waiting.json");
+  EXPECT_EQ(waiting["links"], json::parse(R"([{"asked": ")" + store + R"(", "state": "waiting"}])"));
+  EXPECT_EQ(waiting["pausedFor"], json({"modal"}));
+  json closed = r.dump("gate_closed.json");
+  EXPECT_EQ(closed["links"][0]["state"], "closed");
+  EXPECT_FALSE(shown(closed, "ParentGate/GateBackdrop"));
+  auto effectClicks = [](const json& d) {
+    return object(d, "SoundManager/effectsound")["audio"]["oneShots"];
+  };
+  EXPECT_EQ(effectClicks(closed), effectClicks(waiting).get<int>() + 1)
+      << "the cross clicks on the effect channel";
+  EXPECT_EQ(closed["paused"], false);
+  json passed = r.dump("gate_passed.json");
+  ASSERT_EQ(passed["links"].size(), 2u);
+  EXPECT_EQ(passed["links"][1], json({{"asked", std::string(gc::siteUrl())}, {"state", "opened"}}));
+  EXPECT_EQ(passed["paused"], false);
+}
+
 // The exit prompt's click follows the effects switch like every other effect.
 TEST(ShellScenario, TheExitPromptsClickFollowsTheEffectsSwitch) {
   for (bool effectsOff : {true, false}) {
     SCOPED_TRACE(effectsOff ? "effects off" : "effects on");
-    Prefs prefs;
-    fs::create_directories(prefs.dir);
-    std::ofstream(prefs.dir / "settings.json")
-        << R"({"ConsentSet": 1, "Privacy": 1, "SoundStatusIsOff": )" << effectsOff << "}";
+    Prefs prefs(R"({"ConsentSet": 1, "Privacy": 1, "SoundStatusIsOff": )" + std::to_string(effectsOff) + "}");
     Played r = play("shell_exit_click", prefs);
     ASSERT_EQ(r.status, 0) << r.err;
     json d = r.dump("exit_click.json");
@@ -165,9 +193,7 @@ TEST(ShellScenario, LoadingScreensOfAProcessFollowTheAdvertisementCadence) {
   };
   for (bool offline : {true, false}) {
     SCOPED_TRACE(offline ? "offline" : "with this machine's network");
-    Prefs prefs;
-    fs::create_directories(prefs.dir);
-    std::ofstream(prefs.dir / "settings.json") << R"({"ConsentSet": 1, "Privacy": 1})";
+    Prefs prefs(kAnswered);
     Played r = play("shell_loading", prefs, offline ? "--offline" : "");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> expectedLog;

@@ -21,10 +21,13 @@ TEST(ShippedScenes, EveryButtonIsBoundToSomething) {
     std::unique_ptr<Scene> scene = library.load(name);
     ASSERT_TRUE(scene) << name;
     scene->forEach([&](SceneObject& o) {
-      for (auto& c : o.components())
-        if (auto* button = dynamic_cast<Button*>(c.get()))
+      for (auto& c : o.components()) {
+        auto* button = dynamic_cast<Button*>(c.get());
+        if (button) {
           EXPECT_FALSE(button->onClick.empty())
               << "scene " << name << ": the button \"" << o.path() << "\" does nothing";
+        }
+      }
     });
   }
 }

@@ -26,11 +26,11 @@ const AudioClip* StageFixture::tone(const std::string& name) {
   return clips_.back().get();
 }
 
-StageFixture::StageFixture(const std::string& shippedStage) {
-  const std::string folder = std::string(GC_SOURCE_DIR) + "/scenes";
-  SceneLibrary library(folder);
-  if (library.has("DontDestroyOnLoad")) {
-    Scene& persistent = engine().addScene(library.load("DontDestroyOnLoad"));
+StageFixture::StageFixture(const std::string& shippedStage, const std::string& folder) {
+  SceneLibrary shipped(std::string(GC_SOURCE_DIR) + "/scenes");
+  SceneLibrary library(folder.empty() ? shipped.folder() : folder);
+  if (shipped.has("DontDestroyOnLoad")) {
+    Scene& persistent = engine().addScene(shipped.load("DontDestroyOnLoad"));
     while (!persistent.roots().empty()) engine().keepAcrossLoads(*persistent.roots().front());
   }
   sound_ = &sounds();
@@ -42,7 +42,8 @@ StageFixture::StageFixture(const std::string& shippedStage) {
     for (const AudioClip*& clip : *list)
       if (clip) clip = tone(clip->name);
   engine().setSceneFactory(library.factory());
-  EXPECT_TRUE(engine().loadSceneNow(shippedStage)) << "no scene " << shippedStage << " in " << folder;
+  EXPECT_TRUE(engine().loadSceneNow(shippedStage))
+      << "no scene " << shippedStage << " in " << library.folder();
   t.frames(1);
 }
 

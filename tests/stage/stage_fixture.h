@@ -33,7 +33,9 @@ namespace gc::test {
 class StageFixture {
  public:
   StageFixture();
-  explicit StageFixture(const std::string& shippedStage);
+  // The stage from `folder` (default: the shipped scenes/), after the shipped persistent
+  // objects.
+  explicit StageFixture(const std::string& shippedStage, const std::string& folder = "");
 
   TestEngine t;
   Engine& engine() { return t.engine; }

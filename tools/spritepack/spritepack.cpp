@@ -249,9 +249,11 @@ void premultipliedPalette(const std::string& file) {
 }
 
 // Makes `file` an 8-bit PNG with `program` (pngquant), unless that would lose too much.
+// Without dithering: the art is flat colours, which dithering would only speckle (and
+// the speckles compress worse).
 void quantise(const std::string& program, const std::string& file) {
-  std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --strip --force --output " + quoted(file) +
-                    " -- " + quoted(file);
+  std::string cmd = quoted(program) + " --quality=70-100 --speed 1 --nofs --strip --force --output " +
+                    quoted(file) + " -- " + quoted(file);
   int status = std::system(cmd.c_str());
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (code == 99)

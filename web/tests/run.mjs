@@ -222,6 +222,24 @@ for (const [device, label] of [[PHONE, 'phone in landscape (844 x 390, touch)'],
   });
 }
 
+test('desktop (1280 x 720, mouse): an instantaneous click on Play reaches the selection scene', async () => {
+  if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
+  const page = await openGame({ ...DESKTOP, hasTouch: true });  // touch only for the note
+  await presented(page, 'MainMenu');
+  await answerNote(page);
+  const play = await buttonFor(page, 'PlayBtn');
+  check(play, 'no button of the main menu is bound to PlayBtn');
+  const at = await page.evaluate((n) => window.gadget.locate(n), play);
+  // The press and the release in one task, so both come before the next frame.
+  await page.evaluate(({ x, y }) => {
+    const canvas = document.getElementById('canvas');
+    for (const type of ['mousedown', 'mouseup'])
+      canvas.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y, button: 0, buttons: type === 'mousedown' ? 1 : 0, bubbles: true }));
+  }, at);
+  await activeScene(page, 'SelectionScene');
+  noProblems(page);
+});
+
 test('phone in portrait (390 x 844): the turn picture shows and the game waits until turned', async () => {
   const page = await openGame(PHONE_PORTRAIT);
   await waitFor(page, () => window.gadget && window.gadget.dump && Object.keys(window.gadget.presented).length > 0);
@@ -364,6 +382,42 @@ test('quitting from the exit prompt shows the goodbye screen', async () => {
   noProblems(page);
 });
 
+test('a tap on the star opens no tab until the grown-ups\' gate is answered', async () => {
+  if (!hasScene('MainMenu')) skip('no MainMenu scene in the data yet');
+  const context = await browser.newContext(PHONE);
+  // Nothing leaves the machine: any address but the test site's gets a local stand-in.
+  await context.route((url) => !url.href.startsWith(base), (route) => route.fulfill({ body: 'a store page' }));
+  const tabs = [];
+  context.on('page', (p) => tabs.push(p));
+  const page = await openGame(PHONE, '', context);
+  await presented(page, 'MainMenu');
+  await answerNote(page);
+  const star = await buttonFor(page, 'MainMenu.RateBtn');
+  check(star, 'the menu has no star');
+  await touchTap(page, star);
+  await waitFor(page, () => window.gadget.locate('GateCard') !== null);
+  await page.waitForTimeout(500);
+  const links = (await dump(page)).links;
+  check(links.length === 1 && links[0].state === 'waiting', 'the star\'s link is not waiting: ' + JSON.stringify(links));
+  check(tabs.length === 1, `${tabs.length - 1} tab(s) opened before the gate was answered`);
+
+  // A grown-up reads the sum and taps it.
+  const text = (d, name) => d.objects.find((o) => o.path.endsWith(name)).text.text;
+  const d = await dump(page);
+  const words = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+  const [, a, b] = text(d, 'GateQuestion').match(/of (\w+) and (\w+)/);
+  const sum = String(words.indexOf(a) + words.indexOf(b));
+  const right = [1, 2, 3, 4].map((i) => 'GateAnswer' + i).find((n) => text(d, n + '/Label') === sum);
+  check(right, `no answer shows ${sum}`);
+  const opened = context.waitForEvent('page', { timeout: 5000 });
+  await touchTap(page, right);
+  const tab = await opened;
+  check(tab.url().includes('details?id='), 'the new tab is not the store page: ' + tab.url());
+  const after = (await dump(page)).links;
+  check(after.length === 1 && after[0].state === 'opened', 'the link is not opened: ' + JSON.stringify(after));
+  noProblems(page);
+});
+
 test('the service worker serves the game with the network cut', async () => {
   const context = await browser.newContext(DESKTOP);
   const page = await openGame(DESKTOP, '', context);
@@ -452,6 +506,14 @@ test('the whole laptop path plays to the end screen in the page as headless', as
     skip('the laptop scenario does not reach the end screen yet');
   const end = playedBothWays.get('laptop') ?? (await playBothWays('laptop'));
   check(end.prefs?.Select === 1, `the end screen's Done was not reached ("Select" is ${end.prefs?.Select})`);
+  check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
+});
+
+// The phone path from the menu through every stage, the tools and meter stages twice, to
+// the boxed phone's end screen and Home back to the menu; played with the demo's scenarios.
+test('the whole phone path, both visits included, plays to the end screen in the page as headless', async () => {
+  const end = playedBothWays.get('phone') ?? (await playBothWays('phone'));
+  check(end.statics?.['SelectionScene.MobileCheking'] === 2, 'the path did not reach the second visits');
   check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
 });
 

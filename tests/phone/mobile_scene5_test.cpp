@@ -1,0 +1,67 @@
+// Phone stage 5 on its shipped scene: covers chosen any number of times, Done only after
+// the first, and Done ending the stage with Next.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "phone/mobile_scene5.h"
+#include "platform/render/sprite.h"
+#include "shell/loading_scene.h"
+#include "tests/stage/stage_fixture.h"
+
+using namespace gc;
+
+namespace {
+
+struct Stage5 : test::StageFixture {
+  Stage5() : StageFixture("MobileProcessScene5") {}
+  MobileScene5& stage() { return *obj("MobileProcessScene5").get<MobileScene5>(); }
+  SpriteRenderer& cover() { return *obj("Cover").get<SpriteRenderer>(); }
+  int logged(const std::string& line) {
+    const auto& lines = engine().log.lines();
+    return int(std::count(lines.begin(), lines.end(), line));
+  }
+  int celebrations() { return played(sound().TaskSound); }
+};
+
+}  // namespace
+
+TEST(MobileScene5, EveryCoverChoiceCelebratesAndDoneWaitsForTheFirst) {
+  Stage5 s;
+  s.t.seconds(0.2);
+  EXPECT_FALSE(s.obj("DoneBtn").activeInHierarchy());
+  EXPECT_FALSE(s.stage().NextBtn->activeInHierarchy());
+  EXPECT_EQ(colorOf(s.obj("Cover")).a, 0) << "no cover shows before the first choice";
+
+  for (int n : {2, 4, 4, 1}) {
+    SCOPED_TRACE(n);
+    int before = s.celebrations();
+    s.tap(s.obj("CoverBtn" + std::to_string(n)));
+    EXPECT_EQ(s.celebrations(), before + 1) << "a repeated choice celebrates too";
+    EXPECT_EQ(s.cover().sprite->name, "Cover" + std::to_string(n));
+    EXPECT_EQ(colorOf(s.obj("Cover")), (Color{1, 1, 1, 1}));
+    EXPECT_TRUE(s.obj("DoneBtn").activeInHierarchy());
+    s.t.seconds(0.3);
+  }
+  EXPECT_EQ(s.logged("Next Button"), 0);
+}
+
+TEST(MobileScene5, DoneTakesTheCoversAwayAndShowsNext) {
+  Stage5 s;
+  s.t.seconds(0.2);
+  s.tap(s.obj("CoverBtn3"));
+  s.t.seconds(0.3);
+  s.tap(s.obj("DoneBtn"));
+  EXPECT_FALSE(s.obj("DecoBtns").activeInHierarchy());
+  EXPECT_FALSE(s.obj("DoneBtn").activeInHierarchy());
+  EXPECT_TRUE(s.stage().NextBtn->activeInHierarchy());
+  EXPECT_EQ(s.logged("Next Button"), 1);
+  EXPECT_EQ(s.cover().sprite->name, "Cover3");
+}
+
+TEST(MobileScene5, TheScenarioGoesOnToTheBox) {
+  Stage5 s;
+  EXPECT_EQ(s.playScenario("MobileProcessScene5"), "");
+  EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene6");
+}

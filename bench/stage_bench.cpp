@@ -58,21 +58,43 @@ Vec2 zigzag(int64_t frame) {
   return {x, -2.0f + 0.75f * float(row)};
 }
 
-// A shipped stage scene with the game's sound manager, started.
-void loadStage(test::TestEngine& t, const char* scene) {
-  SceneLibrary library(std::string(GC_SOURCE_DIR) + "/scenes");
-  t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-  t.engine.setSceneFactory(library.factory());
-  t.engine.loadSceneNow(scene);
-  t.seconds(0.6);
-}
+// A shipped stage, loaded as the game loads it.
+struct Shipped {
+  test::TestEngine t;
+  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
+  explicit Shipped(const char* scene) {
+    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
+    t.engine.setSceneFactory(library.factory());
+    t.engine.loadSceneNow(scene);
+    t.frames(1);
+  }
+  Vec2 at(const char* name) {
+    Vec3 p = t.engine.find(name)->position();
+    return {p.x, p.y};
+  }
+  void drag(Vec2 from, Vec2 to, int frames) {
+    feed(from, true);
+    t.frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      feed(from + (to - from) * (float(i) / float(frames)), true);
+      t.frames(1);
+    }
+  }
+  // One frame as the game runs it: the engine's step and the renderer's draw list.
+  void frame(DrawList& list) {
+    t.engine.step(1.0f / 60);
+    list.build(t.engine, t.engine.service<Camera>());
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
+};
 
 }  // namespace
 
 static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
+  Shipped s("LaptopScene1");
+  test::TestEngine& t = s.t;
   Engine& e = t.engine;
-  loadStage(t, "LaptopScene1");
+  t.seconds(0.6);
   StageController::on<LaptopScene1>("LaptopScene1").BrushBtnPress();
   t.seconds(1.2);
   SceneObject& brush = *e.find("Brush");
@@ -169,40 +191,6 @@ static void BM_StageFrameAlongItsScenario(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrameAlongItsScenario)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-namespace {
-
-// A shipped stage, loaded as the game loads it.
-struct Shipped {
-  test::TestEngine t;
-  SceneLibrary library{std::string(GC_SOURCE_DIR) + "/scenes"};
-  explicit Shipped(const char* scene) {
-    t.engine.addScene(SceneLibrary(library.folder() + "/prefabs").load("SoundManager"));
-    t.engine.setSceneFactory(library.factory());
-    t.engine.loadSceneNow(scene);
-    t.frames(1);
-  }
-  Vec2 at(const char* name) {
-    Vec3 p = t.engine.find(name)->position();
-    return {p.x, p.y};
-  }
-  void drag(Vec2 from, Vec2 to, int frames) {
-    feed(from, true);
-    t.frames(1);
-    for (int i = 1; i <= frames; ++i) {
-      feed(from + (to - from) * (float(i) / float(frames)), true);
-      t.frames(1);
-    }
-  }
-  // One frame as the game runs it: the engine's step and the renderer's draw list.
-  void frame(DrawList& list) {
-    t.engine.step(1.0f / 60);
-    list.build(t.engine, t.engine.service<Camera>());
-    benchmark::DoNotOptimize(list.vertices().data());
-  }
-};
-
-}  // namespace
-
 // One frame of the glue stage while the child carries the pliers with the new screen to
 // and fro below the frame (never onto it): the clamp, the target test, the bobbing arrow.
 static void BM_GlueStageFrameCarryingTheScreen(benchmark::State& state) {
@@ -265,8 +253,9 @@ BENCHMARK(BM_PaintingStageFrameStroking)->Unit(benchmark::kMicrosecond);
 // dust pixel is counted. Outside the timing the counter is set back (the bar never
 // fills) and the canvas is made dusty again at the start of each row.
 static void BM_PhoneClothFrameWhileScrubbing(benchmark::State& state) {
-  test::TestEngine t;
-  loadStage(t, "MobileProcessScene1");
+  Shipped s("MobileProcessScene1");
+  test::TestEngine& t = s.t;
+  t.seconds(0.6);
   MobileScene1& stage = StageController::on<MobileScene1>("MobileProcessScene1");
   stage.ClothBtnPress();
   t.seconds(1.2);
@@ -306,9 +295,10 @@ BENCHMARK(BM_PhoneClothFrameWhileScrubbing)->Unit(benchmark::kMicrosecond);
 // from its own slot: the four slot tests of every drag frame, the three other tools
 // wobbling.
 static void BM_PhoneToolFrameWhileCarried(benchmark::State& state) {
-  test::TestEngine t;
-  SelectionScene::MobileCheking = 1;
-  loadStage(t, "MobileProcessScene2");
+  Shipped s("SelectionScene");  // which marks the first visit
+  test::TestEngine& t = s.t;
+  t.engine.loadSceneNow("MobileProcessScene2");
+  t.seconds(0.6);
   StageController::on<MobileScene2>("MobileProcessScene2").ToolBtnPress();
   t.seconds(1.2);
   SceneObject& tool = *t.engine.find("Tool1");

@@ -31,7 +31,7 @@
 
 namespace gc {
 
-class Sprite;
+struct Sprite;
 
 // The active object of that name; a missing one is a scene-data error (SceneDataError).
 SceneObject& named(std::string_view name);

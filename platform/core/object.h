@@ -85,8 +85,10 @@ class SceneObject {
     // The exact type first: a type compare is much cheaper than a cast, and hot paths
     // (a progress hook per painted pixel) ask for exact types.
     if constexpr (std::is_base_of_v<Component, T>)
-      for (auto& c : components_)
-        if (!c->removed() && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      for (auto& c : components_) {
+        const Component& each = *c;
+        if (!each.removed() && typeid(each) == typeid(T)) return static_cast<T*>(c.get());
+      }
     for (auto& c : components_)
       if (!c->removed())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;

@@ -125,6 +125,10 @@ void Resources::readIndex() {
     s.file = name.is_string() ? (fs::path(folder()) / "sprites" / name.get<std::string>()).string() : "";
     sheets_.push_back(std::move(s));
   }
+  if (auto it = index.find("stageSheets"); it != index.end() && it->is_array())
+    for (auto& i : *it)
+      if (i.is_number_integer() && i.get<int>() >= 0 && i.get<int>() < int(sheets_.size()))
+        sheets_[i.get<size_t>()].stage = true;
   for (auto& [path, e] : index["sprites"].items()) {
     std::string problem;
     Entry entry;
@@ -251,7 +255,10 @@ void Resources::noteScenes() {
   if (notedOnce_ && active != noted_) {
     for (size_t i = 0; i < sheets_.size(); ++i) {
       const Sheet& s = sheets_[i];
-      if (s.texture && s.users.size() == 1 && s.users[0] != name) freeSheet(int(i));
+      bool usedNow = std::find(s.users.begin(), s.users.end(), name) != s.users.end();
+      // A stage's sheet goes whenever the new scene does not show it, however many
+      // stages borrowed from it; another sheet when the one scene that used it goes.
+      if (s.texture && !usedNow && (s.stage || s.users.size() == 1)) freeSheet(int(i));
     }
     for (auto it = images_.begin(); it != images_.end();)
       it = it->second.use_count() == 1 ? images_.erase(it) : std::next(it);

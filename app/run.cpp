@@ -1,7 +1,7 @@
 #include "app/run.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -226,13 +226,21 @@ int runDemo(const Options& o, const std::string& dataDir, uint64_t seed, std::FI
     printError("cannot read " + listFile + (error.empty() ? "" : " (" + error + ")"));
     return kExitScenario;
   }
-  std::istringstream list(text);
-  std::string line;
-  while (std::getline(list, line)) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::string name, scene;
-    if (!(words >> name)) continue;
-    words >> scene;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    // A name and an optional scene, space-separated; '#' starts a comment.
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string> words;
+    for (size_t w = line.find_first_not_of(" \t\r"); w != std::string::npos;
+         w = line.find_first_not_of(" \t\r", w)) {
+      size_t stop = std::min(line.find_first_of(" \t\r", w), line.size());
+      words.push_back(line.substr(w, stop - w));
+      w = stop;
+    }
+    if (words.empty()) continue;
+    std::string name = words[0], scene = words.size() > 1 ? words[1] : "";
     Play p{o, dataDir, seed, logOut, scene, std::nullopt, true, o.prefsDir.empty()};
     try {
       p.scenario = loadScenario(dataDir + "/scenarios/" + name + ".txt");

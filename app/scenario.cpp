@@ -143,9 +143,9 @@ class LineParser {
     return int64_t(d);
   }
   static std::string shortNumber(double d) {
-    std::ostringstream out;
-    out << d;
-    return out.str();
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", d);
+    return out;
   }
   ObjectRef ref() {
     ObjectRef r;

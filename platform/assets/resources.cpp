@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/assets/files.h"
 #include "platform/core/log.h"
+#include "platform/data/reading.h"
 
 namespace fs = std::filesystem;
 
@@ -102,8 +102,16 @@ void Resources::readIndex() {
   if (indexRead_) return;
   indexRead_ = true;
   std::string file = spriteIndexPath();
-  std::string text;
-  if (!readWholeFile(file, text)) return;  // no art built: every lookup misses, and the scene loader says so
+  std::string text, error;
+  switch (readFile(file, text, error)) {
+    case FileRead::Missing:
+      return;  // no art built: every lookup misses, and the scene loader says so
+    case FileRead::Failed:
+      warn(file + ": " + error);
+      return;
+    case FileRead::Ok:
+      break;
+  }
   nlohmann::json index;
   try {
     index = nlohmann::json::parse(text);
@@ -314,9 +322,9 @@ std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
 const Font* Resources::findFont(const std::string& name) {
   auto it = fonts_.find(name);
   if (it != fonts_.end()) return it->second.get();
-  std::vector<unsigned char> bytes;
-  readWholeFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes);
-  auto font = Font::bake(bytes);
+  std::string bytes, error;
+  readFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes, error);
+  auto font = Font::bake(std::vector<unsigned char>(bytes.begin(), bytes.end()));
   if (!font) warn("cannot read the font " + name + " under " + folder() + "/fonts");
   return (fonts_[name] = std::move(font)).get();
 }

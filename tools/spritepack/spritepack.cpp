@@ -15,7 +15,8 @@
 //     comes from a data-pivot="x y" attribute on the SVG's root element (0..1 from the
 //     bottom left; the centre if absent). With --quantise, every sheet is passed through
 //     that program (pngquant) to become an 8-bit PNG (its palette kept premultiplied);
-//     when it cannot keep the quality, the sheet stays 32-bit. With --stage yes, the
+//     when it cannot keep the quality, the sheet stays 32-bit; with --recompress, it is
+//     then compressed again by that program (zopflipng). With --stage yes, the
 //     group is one stage's art, and the index lists its sheets as such.
 //
 //   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
@@ -266,6 +267,16 @@ void quantise(const std::string& program, const std::string& file) {
     premultipliedPalette(file);
 }
 
+// Compresses `file` again with `program` (zopflipng), which keeps every pixel and finds a
+// smaller encoding (some 8 % on the game's sheets).
+void recompress(const std::string& program, const std::string& file) {
+  std::string cmd = quoted(program) + " -y " + quoted(file) + " " + quoted(file) + " > /dev/null";
+  int status = std::system(cmd.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw Failure(program + " failed on " + file + " (exit status " + std::to_string(WEXITSTATUS(status)) +
+                  ")");
+}
+
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
   // "--max 2048" or "--max 2048x1024": the largest sheet. A group with a sprite taller than
@@ -276,6 +287,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
   int maxH = maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
+  const std::string recompressor = opt.count("--recompress") ? opt.at("--recompress") : "";
   const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
 
   std::vector<Sprite> sprites;
@@ -369,6 +381,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     if (!stbi_write_png(file.c_str(), img.w, img.h, 4, img.rgba.data(), img.w * 4))
       throw Failure(file + ": cannot write");
     if (!quantiser.empty()) quantise(quantiser, file);
+    if (!recompressor.empty()) recompress(recompressor, file);
     out["sheets"].push_back(name);
   }
   for (auto& s : sprites)
@@ -435,7 +448,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 int usage() {
   std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
                "[--padding N]"
-               " [--ppu N] [--stage yes] [--quantise PROGRAM]\n"
+               " [--ppu N] [--stage yes] [--quantise PROGRAM] [--recompress PROGRAM]\n"
                "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }

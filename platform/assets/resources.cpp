@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/assets/files.h"
 #include "platform/core/log.h"
+#include "platform/data/reading.h"
 
 namespace fs = std::filesystem;
 
@@ -102,8 +102,16 @@ void Resources::readIndex() {
   if (indexRead_) return;
   indexRead_ = true;
   std::string file = spriteIndexPath();
-  std::string text;
-  if (!readWholeFile(file, text)) return;  // no art built: every lookup misses, and the scene loader says so
+  std::string text, error;
+  switch (readFile(file, text, error)) {
+    case FileRead::Missing:
+      return;  // no art built: every lookup misses, and the scene loader says so
+    case FileRead::Failed:
+      warn(file + ": " + error);
+      return;
+    case FileRead::Ok:
+      break;
+  }
   nlohmann::json index;
   try {
     index = nlohmann::json::parse(text);
@@ -125,6 +133,10 @@ void Resources::readIndex() {
     s.file = name.is_string() ? (fs::path(folder()) / "sprites" / name.get<std::string>()).string() : "";
     sheets_.push_back(std::move(s));
   }
+  if (auto it = index.find("stageSheets"); it != index.end() && it->is_array())
+    for (auto& i : *it)
+      if (i.is_number_integer() && i.get<int>() >= 0 && i.get<int>() < int(sheets_.size()))
+        sheets_[i.get<size_t>()].stage = true;
   for (auto& [path, e] : index["sprites"].items()) {
     std::string problem;
     Entry entry;
@@ -251,7 +263,10 @@ void Resources::noteScenes() {
   if (notedOnce_ && active != noted_) {
     for (size_t i = 0; i < sheets_.size(); ++i) {
       const Sheet& s = sheets_[i];
-      if (s.texture && s.users.size() == 1 && s.users[0] != name) freeSheet(int(i));
+      bool usedNow = std::find(s.users.begin(), s.users.end(), name) != s.users.end();
+      // A stage's sheet goes whenever the new scene does not show it, however many
+      // stages borrowed from it; another sheet when the one scene that used it goes.
+      if (s.texture && !usedNow && (s.stage || s.users.size() == 1)) freeSheet(int(i));
     }
     for (auto it = images_.begin(); it != images_.end();)
       it = it->second.use_count() == 1 ? images_.erase(it) : std::next(it);
@@ -307,9 +322,9 @@ std::shared_ptr<Texture> Resources::loadImage(const std::string& path) {
 const Font* Resources::findFont(const std::string& name) {
   auto it = fonts_.find(name);
   if (it != fonts_.end()) return it->second.get();
-  std::vector<unsigned char> bytes;
-  readWholeFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes);
-  auto font = Font::bake(bytes);
+  std::string bytes, error;
+  readFile((fs::path(folder()) / "fonts" / (name + ".ttf")).string(), bytes, error);
+  auto font = Font::bake(std::vector<unsigned char>(bytes.begin(), bytes.end()));
   if (!font) warn("cannot read the font " + name + " under " + folder() + "/fonts");
   return (fonts_[name] = std::move(font)).get();
 }

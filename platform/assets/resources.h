@@ -6,7 +6,7 @@
 // Each engine has a Resources service that reads from that folder on first use:
 //   - Sprites, from the sprite sheets the asset build writes to <data>/sprites/ and its
 //     index <data>/sprites/sprites.json:
-//       {"pixelsPerUnit": 154, "sheets": ["sheet0.png", ...],
+//       {"pixelsPerUnit": 154, "sheets": ["sheet0.png", ...], "stageSheets": [0],
 //        "sprites": {"ui/next": {"sheet": 0, "x": 0, "y": 0, "w": 10, "h": 10, "size": [0.065, 0.065],
 //                                "pivot": [0.5, 0.5]}}}
 //     A sprite's key is its art file's path without ".svg"; x, y are the rectangle's top
@@ -23,12 +23,13 @@
 // and the entry, and then reads as missing. PNG only.
 //
 // Lifetimes: a sheet is kept while it may be needed and freed (its pixels, and so its
-// GPU copy) when the only scene that uses it goes. Each sheet records the scenes that
-// found its sprites (a scene's files find them while it loads; code finds them while
-// its scene is active), and when the active scene changes, a sheet that one
-// scene alone has used, and not the new one, is freed. What several scenes share (the
-// shell, the stage frame) and what the first scene and the objects kept across loads
-// found stays. A freed sheet's sprites keep their entries and decode it again when they
+// GPU copy) when the scenes that use it go. Each sheet records the scenes that found its
+// sprites (a scene's files find them while it loads; code finds them while its scene is
+// active), and when the active scene changes, a sheet the new scene does not use is
+// freed if it is a stage's ("stageSheets" in the index: the art of one stage folder,
+// which later stages may borrow) or if one scene alone has used it. What several scenes
+// share (the shell, the stage frame) and what the first scene and the objects kept
+// across loads found stays. A freed sheet's sprites keep their entries and decode it again when they
 // are next found. Images are freed at a scene change when nothing but the cache holds
 // them; fonts stay.
 #pragma once
@@ -84,6 +85,7 @@ class Resources : public Service {
     std::string file;
     std::shared_ptr<Texture> texture;
     bool tried = false;
+    bool stage = false;              // one stage's art (the index's "stageSheets")
     bool foundSinceNoted = false;    // a sprite was found since the last noteScenes
     std::vector<std::string> users;  // scenes that found its sprites
   };

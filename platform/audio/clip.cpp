@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/assets/files.h"
+#include "platform/data/reading.h"
 #include "platform/core/log.h"
 #include "platform/data/reading.h"
 
@@ -50,11 +50,11 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
     error = it->second.error;
     return it->second.clip.get();
   }
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return nullptr;
+  std::string bytes, unread;
+  if (readFile(path, bytes, unread) != FileRead::Ok) return nullptr;  // no such sound
   CachedClip entry;
   entry.clip = std::make_unique<AudioClip>();
-  if (decodeOgg(bytes.data(), bytes.size(), *entry.clip, error)) {
+  if (decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *entry.clip, error)) {
     entry.clip->name = std::string(name);
   } else {
     error = path + ": " + error;

@@ -99,20 +99,23 @@ TEST_F(DataFolder, SpritesByPathFromTheIndex) {
   EXPECT_EQ(findSprite("next"), nullptr);
 }
 
-TEST_F(DataFolder, SheetsGoWithTheOnlySceneThatUsedThemAndSharedOnesStay) {
+TEST_F(DataFolder, SheetsGoWithTheScenesThatUsedThemAndSharedOnesStay) {
   for (const char* sheet : {"shared.png", "one.png", "two.png", "first.png"})
     writePng(std::string("sprites/") + sheet, 4, 4);
-  writeIndex(R"({"sheets": ["shared.png", "one.png", "two.png", "first.png"], "sprites": {
+  // one.png and two.png are stages' sheets; the second stage borrows from the first's.
+  writeIndex(R"({"sheets": ["shared.png", "one.png", "two.png", "first.png"], "stageSheets": [1, 2],
+    "sprites": {
     "ui/button": {"sheet": 0, "x": 0, "y": 0, "w": 2, "h": 2},
     "Stage1/dust": {"sheet": 1, "x": 0, "y": 0, "w": 2, "h": 2},
     "Stage2/screw": {"sheet": 2, "x": 0, "y": 0, "w": 2, "h": 2},
     "menu/logo": {"sheet": 3, "x": 0, "y": 0, "w": 2, "h": 2}}})");
   test::TestEngine t;
   // Each scene finds its sprites while it loads, as its scene file's fields do.
-  std::map<std::string, std::vector<std::string>> uses = {{"Menu", {"ui/button", "menu/logo"}},
-                                                          {"Stage1", {"ui/button", "Stage1/dust"}},
-                                                          {"Stage2", {"ui/button", "Stage2/screw"}},
-                                                          {"Loading", {}}};
+  std::map<std::string, std::vector<std::string>> uses = {
+      {"Menu", {"ui/button", "menu/logo"}},
+      {"Stage1", {"ui/button", "Stage1/dust"}},
+      {"Stage2", {"ui/button", "Stage2/screw", "Stage1/dust"}},
+      {"Loading", {}}};
   t.engine.setSceneFactory([&](std::string_view name) {
     for (auto& path : uses.at(std::string(name))) findSprite(path);
     return std::make_unique<Scene>(std::string(name));
@@ -129,10 +132,13 @@ TEST_F(DataFolder, SheetsGoWithTheOnlySceneThatUsedThemAndSharedOnesStay) {
   const Sprite* dust = findSprite("Stage1/dust");
   EXPECT_EQ(play("Loading"), (Sheets{"shared.png", "first.png"}));
   EXPECT_EQ(dust->texture, nullptr) << "a freed sheet's sprites hold no texture";
-  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "two.png", "first.png"}));
-  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "two.png", "first.png"})) << "played again: kept";
+  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "one.png", "two.png", "first.png"}));
+  EXPECT_NE(dust->texture, nullptr) << "decoded again when found again";
+  EXPECT_EQ(play("Stage2"), (Sheets{"shared.png", "one.png", "two.png", "first.png"}))
+      << "played again: kept";
+  EXPECT_EQ(play("Loading"), (Sheets{"shared.png", "first.png"}))
+      << "a stage's sheets go, however many used them";
   EXPECT_EQ(play("Stage1"), (Sheets{"shared.png", "one.png", "first.png"}));
-  EXPECT_NE(findSprite("Stage1/dust")->texture, nullptr) << "decoded again when found again";
 }
 
 TEST_F(DataFolder, SceneFilesNameSpritesByPath) {

@@ -152,6 +152,11 @@ TEST(AssetsBuild, EachStageHasSheetsOfItsOwn) {
     EXPECT_EQ(sheet.rfind(groupOf(path) + "-", 0), 0u) << path << " is in " << sheet;
   }
   for (auto& [sheet, groups] : groupsOfSheet) EXPECT_EQ(groups.size(), 1u) << sheet;
+  // The index names the stages' sheets, whose lifetime is their scene's.
+  std::set<std::string> stageSheets;
+  for (auto& i : index.at("stageSheets")) stageSheets.insert(index.at("sheets").at(i.get<size_t>()));
+  for (auto& [sheet, groups] : groupsOfSheet)
+    EXPECT_EQ(stageSheets.count(sheet), groups.begin()->find('_') != std::string::npos ? 1u : 0u) << sheet;
   EXPECT_TRUE(groupsOfSheet.count("LaptopProcess_Scene1-0.png"));
   EXPECT_TRUE(groupsOfSheet.count("LaptopProcess_Scene2-0.png"));
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/assets/files.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
+#include "platform/data/reading.h"
 #include "platform/render/font.h"
 #include "platform/render/sprite.h"
 #include "tests/support/test_engine.h"
@@ -101,9 +101,10 @@ TEST(Texture, PremultiplyingRoundsAndDividesBack) {
 }
 
 TEST(Font, BakesPrintableAsciiIntoTheRowsItNeedsAndShowsOtherBytesAsAQuestionMark) {
-  std::vector<unsigned char> ttf;
-  ASSERT_TRUE(readWholeFile("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", ttf));
-  auto font = Font::bake(ttf);
+  std::string ttf, error;
+  ASSERT_EQ(readFile("/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", ttf, error), FileRead::Ok)
+      << error;
+  auto font = Font::bake(std::vector<unsigned char>(ttf.begin(), ttf.end()));
   ASSERT_NE(font, nullptr);
   const Texture& atlas = *font->texture();
   EXPECT_TRUE(atlas.premultiplied());

@@ -15,7 +15,9 @@
 //     comes from a data-pivot="x y" attribute on the SVG's root element (0..1 from the
 //     bottom left; the centre if absent). With --quantise, every sheet is passed through
 //     that program (pngquant) to become an 8-bit PNG (its palette kept premultiplied);
-//     when it cannot keep the quality, the sheet stays 32-bit.
+//     when it cannot keep the quality, the sheet stays 32-bit; with --recompress, it is
+//     then compressed again by that program (zopflipng). With --stage yes, the
+//     group is one stage's art, and the index lists its sheets as such.
 //
 //   spritepack index --out <data>/sprites/sprites.json --ppu 154 ui.json fx.json ...
 //     joins the groups' parts into the one index the game reads:
@@ -24,8 +26,9 @@
 //                                "pivot": [0.5, 0.5]}}}
 //     x, y are the top-left corner of the sprite in the sheet (origin top left), "size" is
 //     in world units. A group drawn at another density than --ppu gives each of its
-//     sprites its own "pixelsPerUnit". PNG files in the index's folder that no group wrote
-//     any more are removed.
+//     sprites its own "pixelsPerUnit". "stageSheets" lists the sheets of stage groups
+//     (their lifetime is the scene's that shows them). PNG files in the index's folder
+//     that no group wrote any more are removed.
 //
 // It leaves out rotation, trimming of transparent borders (a sprite keeps its SVG's
 // size) and mipmaps (the renderer does not use them, so sheets need not be powers of two).
@@ -264,6 +267,16 @@ void quantise(const std::string& program, const std::string& file) {
     premultipliedPalette(file);
 }
 
+// Compresses `file` again with `program` (zopflipng), which keeps every pixel and finds a
+// smaller encoding (some 8 % on the game's sheets).
+void recompress(const std::string& program, const std::string& file) {
+  std::string cmd = quoted(program) + " -y " + quoted(file) + " " + quoted(file) + " > /dev/null";
+  int status = std::system(cmd.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw Failure(program + " failed on " + file + " (exit status " + std::to_string(WEXITSTATUS(status)) +
+                  ")");
+}
+
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
   // "--max 2048" or "--max 2048x1024": the largest sheet. A group with a sprite taller than
@@ -274,6 +287,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
   int maxH = maxText.find('x') == std::string::npos ? maxW : std::stoi(maxText.substr(maxText.find('x') + 1));
   const int pad = std::stoi(opt.count("--padding") ? opt.at("--padding") : "2");
   const std::string quantiser = opt.count("--quantise") ? opt.at("--quantise") : "";
+  const std::string recompressor = opt.count("--recompress") ? opt.at("--recompress") : "";
   const int ppu = std::stoi(opt.count("--ppu") ? opt.at("--ppu") : "200");
 
   std::vector<Sprite> sprites;
@@ -291,9 +305,13 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     premultiply(s.image);
     sprites.push_back(std::move(s));
   }
-  auto fits = [&](const Sprite& s, int w, int h) { return s.image.w + 2 * pad <= w && s.image.h + 2 * pad <= h; };
-  bool wide = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxW, maxH); });
-  bool upright = std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxH, maxW); });
+  auto fits = [&](const Sprite& s, int w, int h) {
+    return s.image.w + 2 * pad <= w && s.image.h + 2 * pad <= h;
+  };
+  bool wide =
+      std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxW, maxH); });
+  bool upright =
+      std::all_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return fits(s, maxH, maxW); });
   if (!wide && upright) std::swap(maxW, maxH);
   if (!wide && !upright) maxW = maxH = std::max(maxW, maxH);
   for (const Sprite& s : sprites)
@@ -303,6 +321,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& l, const Sprite& r) { return l.path < r.path; });
 
   json out = {{"pixelsPerUnit", ppu}, {"sheets", json::array()}, {"sprites", json::object()}};
+  if (opt.count("--stage")) out["stage"] = opt.at("--stage") == "yes";
   std::vector<size_t> left(sprites.size());
   for (size_t i = 0; i < left.size(); ++i) left[i] = i;
   fs::create_directories(sheetDir);
@@ -362,6 +381,7 @@ int packGroup(const std::map<std::string, std::string>& opt) {
     if (!stbi_write_png(file.c_str(), img.w, img.h, 4, img.rgba.data(), img.w * 4))
       throw Failure(file + ": cannot write");
     if (!quantiser.empty()) quantise(quantiser, file);
+    if (!recompressor.empty()) recompress(recompressor, file);
     out["sheets"].push_back(name);
   }
   for (auto& s : sprites)
@@ -380,8 +400,10 @@ int packGroup(const std::map<std::string, std::string>& opt) {
 
 int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<std::string>& parts) {
   const fs::path outFile = opt.at("--out");
-  json index = {
-      {"pixelsPerUnit", std::stoi(opt.at("--ppu"))}, {"sheets", json::array()}, {"sprites", json::object()}};
+  json index = {{"pixelsPerUnit", std::stoi(opt.at("--ppu"))},
+                {"sheets", json::array()},
+                {"stageSheets", json::array()},
+                {"sprites", json::object()}};
   std::set<std::string> written;
   for (auto& part : parts) {
     json p;
@@ -393,6 +415,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
     int first = int(index["sheets"].size());
     const bool ownDensity = p.value("pixelsPerUnit", index["pixelsPerUnit"]) != index["pixelsPerUnit"];
     for (auto& sheet : p.at("sheets")) {
+      if (p.value("stage", false)) index["stageSheets"].push_back(index["sheets"].size());
       index["sheets"].push_back(sheet);
       written.insert(sheet.get<std::string>());
     }
@@ -410,7 +433,8 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
   // One sprite a line: easy to read and to compare between builds.
   std::ofstream out(outFile);
   out << "{\"pixelsPerUnit\": " << index["pixelsPerUnit"].dump()
-      << ",\n \"sheets\": " << index["sheets"].dump() << ",\n \"sprites\": {";
+      << ",\n \"sheets\": " << index["sheets"].dump()
+      << ",\n \"stageSheets\": " << index["stageSheets"].dump() << ",\n \"sprites\": {";
   const char* separator = "\n";
   for (auto& [path, e] : index["sprites"].items()) {
     out << separator << "  " << json(path).dump() << ": " << e.dump();
@@ -424,7 +448,7 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 int usage() {
   std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
                "[--padding N]"
-               " [--ppu N] [--quantise PROGRAM]\n"
+               " [--ppu N] [--stage yes] [--quantise PROGRAM] [--recompress PROGRAM]\n"
                "       spritepack index --out FILE --ppu N PART.json...\n";
   return 2;
 }

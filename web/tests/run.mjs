@@ -10,7 +10,9 @@
 // there yet, are named and counted apart). The exit status is 1 when a test failed.
 //
 // The scenario tests play each scenario of scenarios/demo.list in the page
-// (?scenario=NAME) and natively headless (--native), and compare the two state dumps.
+// (?scenario=NAME) and natively headless (--native), and compare the two state dumps;
+// after a whole path (laptop, phone) they read the heap, which must stay in its budget,
+// and the first test reads it at the menu.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -142,6 +144,14 @@ function compareFrames(a, b) {
   return differ / samples;
 }
 
+// The program's memory (the WebAssembly heap, which grows and never shrinks: its size is
+// the run's peak), in MB.
+async function heapMb(page) {
+  return page.evaluate(() => wasmMemory.buffer.byteLength / 2 ** 20);
+}
+// What a phone's browser may hold for the game without risking the tab, after both paths.
+const HEAP_BUDGET_MB = 96;
+
 function noProblems(page) {
   check(page.problems.length === 0, 'the page reported problems:\n    ' + page.problems.join('\n    '));
 }
@@ -154,6 +164,7 @@ test('the page loads without console errors and draws the first scene', async ()
   await presented(page, scene);
   const ms = await page.evaluate((s) => window.gadget.presented[s], scene);
   figures.push(`first drawn frame of ${scene}, first visit: ${Math.round(ms)} ms after navigation`);
+  figures.push(`heap at ${scene}: ${(await heapMb(page)).toFixed(1)} MB`);
   await page.waitForTimeout(500);
   // The frame matches what the desktop renderer draws of the same scene at the same size.
   const shot = decodePng(await page.screenshot());
@@ -483,6 +494,12 @@ async function playBothWays(name, scene) {
     check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);
     const diff = firstDifference(comparable(await dump(page)), comparable(expected));
     check(!diff, 'the dumps differ at ' + diff);
+    // A whole path (the laptop's, the phone's): memory must come back at every stage.
+    if (name === 'laptop' || name === 'phone') {
+      const heap = await heapMb(page);
+      figures.push(`heap after the ${name} path: ${heap.toFixed(1)} MB (budget ${HEAP_BUDGET_MB} MB)`);
+      check(heap <= HEAP_BUDGET_MB, `the heap grew to ${heap.toFixed(1)} MB over the ${name} path`);
+    }
     noProblems(page);
     playedBothWays.set(name, expected);
     return expected;

@@ -45,12 +45,7 @@ LaptopScene7& controller() {
 
 // "LaptopProcess/Scene6/wallpprs/" + 2; a number the art does not have is a scene-data error.
 const Sprite& numberedSprite(const char* folder, int n) {
-  std::string path = folder + std::to_string(n);
-  const Sprite* s = findSprite(path);
-  if (!s)
-    throw SceneDataError("error: there is no sprite \"" + path + "\" for the button's number " +
-                         std::to_string(n));
-  return *s;
+  return spriteByPath(folder + std::to_string(n));
 }
 
 void setSprite(SceneObject& o, const Sprite& s) {

@@ -235,8 +235,7 @@ TEST(LaptopScene2, TheKeyboardTakesOneTapAndOnlyOnceTheHandShowsIt) {
   s.t.seconds(0.6);
   EXPECT_EQ(s.xy(keyboard.localPosition()), (Vec2{0, -0.58f}));
   EXPECT_TRUE(s.next->activeSelf());
-  auto& lines = s.engine().log.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Next Scene"), 1);
+  EXPECT_EQ(s.logged("Next Scene"), 1);
   EXPECT_EQ(s.played(s.sound().FrontSound), 1);
   EXPECT_EQ(s.played(s.sound().TaskSound), 3);
 }

@@ -24,10 +24,6 @@ namespace {
 struct Stage1 : test::StageFixture {
   Stage1() : StageFixture("MobileProcessScene1") {}
   float arrowAlpha() { return colorOf(obj("Arrow")).a; }
-  int logged(const std::string& line) {
-    auto& lines = engine().log.lines();
-    return int(std::count(lines.begin(), lines.end(), line));
-  }
   MobileScene1& stage() { return *obj("MobileProcessScene1").get<MobileScene1>(); }
   PaintMask& dust() { return *obj("DustCloth").get<PaintMask>(); }
   float alpha(const char* name) { return colorOf(obj(name)).a; }

@@ -39,10 +39,6 @@ struct Stage3 : test::StageFixture {
   Text& display() { return *obj("Numbers").get<Text>(); }
   SceneObject& next() { return *stage().NextBtn; }
   SceneObject& next1() { return *stage().NextBtn1; }
-  int logged(const std::string& line) {
-    const auto& lines = engine().log.lines();
-    return int(std::count(lines.begin(), lines.end(), line));
-  }
 
   // Carries plug n from its rest onto the board and lets go.
   void plug(int n) {

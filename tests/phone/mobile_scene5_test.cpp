@@ -2,7 +2,6 @@
 // the first, and Done ending the stage with Next.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "phone/mobile_scene5.h"
@@ -18,10 +17,6 @@ struct Stage5 : test::StageFixture {
   Stage5() : StageFixture("MobileProcessScene5") {}
   MobileScene5& stage() { return *obj("MobileProcessScene5").get<MobileScene5>(); }
   SpriteRenderer& cover() { return *obj("Cover").get<SpriteRenderer>(); }
-  int logged(const std::string& line) {
-    const auto& lines = engine().log.lines();
-    return int(std::count(lines.begin(), lines.end(), line));
-  }
   int celebrations() { return played(sound().TaskSound); }
 };
 

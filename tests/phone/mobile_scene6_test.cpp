@@ -3,7 +3,6 @@
 // and the end screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "phone/mobile_scene6.h"
@@ -18,10 +17,6 @@ struct Stage6 : test::StageFixture {
   Stage6() : StageFixture("MobileProcessScene6") {}
   MobileScene6& stage() { return *obj("MobileProcessScene6").get<MobileScene6>(); }
   int order(const char* name) { return obj(name).get<SpriteRenderer>()->sortingOrder; }
-  int logged(const std::string& line) {
-    const auto& lines = engine().log.lines();
-    return int(std::count(lines.begin(), lines.end(), line));
-  }
   void carry(const char* tool, Vec2 to) {
     press(at(tool));
     dragTo(to, 10);

@@ -1,5 +1,6 @@
 #include "tests/stage/stage_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/scenario.h"
@@ -222,6 +223,11 @@ int StageFixture::taskPlaying() const {
   for (int i = 1; i <= 14; ++i)
     if (auto* o = t.engine.find("TaskP" + std::to_string(i))) n += o->get<ParticleSystem>()->isPlaying();
   return n;
+}
+
+int StageFixture::logged(const std::string& line) const {
+  const auto& lines = t.engine.log.lines();
+  return int(std::count(lines.begin(), lines.end(), line));
 }
 
 }  // namespace gc::test

@@ -82,6 +82,8 @@ class StageFixture {
   const AudioClip* toolLoop() const;
 
   int taskPlaying() const;  // how many of "TaskP1" .. "TaskP14" play now
+  // How many times the game has logged this line.
+  int logged(const std::string& line) const;
 
   // Allocations of the whole test program so far (operator new, every form).
   static uint64_t allocations();

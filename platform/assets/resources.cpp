@@ -71,7 +71,9 @@ std::string dataPath(std::string_view relative) {
 
 std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& error) {
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  // stb_image mallocs the pixels (neither build gives it an allocator of its own), so the
+  // texture takes them as they are: a sheet is never held twice.
+  PixelBuffer data(stbi_load(file.c_str(), &w, &h, &channels, 4));
   if (!data) {
     std::error_code ec;
     error = fs::exists(file, ec) ? std::string(stbi_failure_reason()) : "no such file";
@@ -79,12 +81,15 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
   }
   // The file's first row is the top one; textures keep rows from the bottom.
   size_t rowBytes = size_t(w) * 4;
-  std::vector<uint8_t> rows;
-  rows.reserve(rowBytes * h);
-  for (int row = h - 1; row >= 0; --row)
-    rows.insert(rows.end(), data + row * rowBytes, data + (row + 1) * rowBytes);
-  stbi_image_free(data);
-  return std::make_shared<Texture>(w, h, std::move(rows));
+  std::vector<uint8_t> row(rowBytes);
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = data.get() + top * rowBytes;
+    uint8_t* b = data.get() + bottom * rowBytes;
+    std::memcpy(row.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, row.data(), rowBytes);
+  }
+  return std::make_shared<Texture>(w, h, std::move(data));
 }
 
 // ---- Resources ----

@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace gc {
 
@@ -28,13 +29,10 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
   // coverage); texture rows from the bottom.
-  std::vector<uint8_t> rgba;
-  rgba.reserve(size_t(size) * rowsUsed * 4);
+  PixelBuffer rgba = allocatePixels(size, rowsUsed);
+  uint8_t* to = rgba.get();
   for (int y = rowsUsed - 1; y >= 0; --y)
-    for (int x = 0; x < size; ++x) {
-      uint8_t a = alpha[size_t(y) * size + x];
-      rgba.insert(rgba.end(), {a, a, a, a});
-    }
+    for (int x = 0; x < size; ++x, to += 4) std::memset(to, alpha[size_t(y) * size + x], 4);
   font->texture_ = std::make_shared<Texture>(size, rowsUsed, std::move(rgba), TextureFilter::Linear);
   font->texture_->setPremultiplied(true);
   for (auto& b : baked)

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/assets/resources.h"
 #include "platform/core/object.h"
@@ -13,15 +14,21 @@ namespace gc {
 
 // ---- Texture ----
 
-Texture::Texture(int width, int height, TextureFilter filter)
-    : width_(width), height_(height), filter_(filter), pixels_(size_t(width) * height * 4, 0) {
+PixelBuffer allocatePixels(int width, int height) {
   assert(width > 0 && height > 0);
-  markDirtyRows(0, height - 1);
+  PixelBuffer p(static_cast<uint8_t*>(std::malloc(size_t(width) * height * 4)));
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
-Texture::Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter)
+Texture::Texture(int width, int height, TextureFilter filter)
+    : Texture(width, height, allocatePixels(width, height), filter) {
+  std::memset(pixels_.get(), 0, byteCount());
+}
+
+Texture::Texture(int width, int height, PixelBuffer rgba, TextureFilter filter)
     : width_(width), height_(height), filter_(filter), pixels_(std::move(rgba)) {
-  assert(width > 0 && height > 0 && pixels_.size() == size_t(width) * height * 4);
+  assert(width > 0 && height > 0 && pixels_);
   markDirtyRows(0, height - 1);
 }
 
@@ -71,7 +78,7 @@ void Texture::getPixels(int x, int y, int w, int h, uint8_t* rgba) const {
 }
 
 void Texture::setPixels(const uint8_t* rgba) {
-  std::memcpy(pixels_.data(), rgba, pixels_.size());
+  std::memcpy(pixels_.get(), rgba, byteCount());
   markDirtyRows(0, height_ - 1);
 }
 

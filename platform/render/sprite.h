@@ -32,7 +32,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,12 +48,21 @@ namespace gc {
 
 enum class TextureFilter { Nearest, Linear };
 
+// A texture's pixel bytes, from malloc: an image decoder's buffer (stb_image mallocs its
+// pixels) becomes the texture's own, with no second copy of a whole sheet in between.
+struct FreePixels {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using PixelBuffer = std::unique_ptr<uint8_t[], FreePixels>;
+// Room for width * height RGBA pixels, not cleared (throws std::bad_alloc when there is none).
+PixelBuffer allocatePixels(int width, int height);
+
 class Texture {
  public:
   // All pixels transparent black, and all rows dirty, so the first upload sends them.
   Texture(int width, int height, TextureFilter filter = TextureFilter::Linear);
-  // These pixels (width * height * 4 bytes, rows from the bottom), all rows dirty.
-  Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter = TextureFilter::Linear);
+  // Takes these pixels (width * height * 4 bytes, rows from the bottom), all rows dirty.
+  Texture(int width, int height, PixelBuffer rgba, TextureFilter filter = TextureFilter::Linear);
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFilter filter() const { return filter_; }
@@ -61,7 +72,8 @@ class Texture {
   bool premultiplied() const { return premultiplied_; }
   void setPremultiplied(bool p);
   // RGBA bytes, row by row from the bottom row up.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::span<const uint8_t> pixels() const { return {pixels_.get(), byteCount()}; }
+  size_t byteCount() const { return size_t(width_) * height_ * 4; }
   uint8_t* pixel(int x, int y) { return &pixels_[(size_t(y) * width_ + x) * 4]; }
   const uint8_t* pixel(int x, int y) const { return &pixels_[(size_t(y) * width_ + x) * 4]; }
   // Copies a rectangle out; `rgba` receives w * h pixels, rows from the bottom.
@@ -77,25 +89,21 @@ class Texture {
   int dirtyLastRow() const { return dirtyLast_; }
   bool dirty() const { return dirtyFirst_ <= dirtyLast_; }
   void clearDirty();
-  // The GPU copy: which renderer made it (0: none yet) and its name there. A copied
-  // texture has no GPU copy of its own yet; a texture that goes hands its name back
-  // (releasedGpuTextures) for that renderer to delete.
+  // The GPU copy: which renderer made it (0: none yet) and its name there. A texture
+  // that goes hands its name back (releasedGpuTextures) for that renderer to delete.
   struct GpuCopy {
     uint32_t owner = 0, name = 0;
     TextureFilter filter = TextureFilter::Linear;  // the copy's filter
-    GpuCopy() = default;
-    GpuCopy(const GpuCopy&) {}
-    GpuCopy& operator=(const GpuCopy&) { return *this; }
   } gpu;
   ~Texture();
-  Texture(const Texture&) = default;
-  Texture& operator=(const Texture&) = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
 
  private:
   int width_, height_;
   TextureFilter filter_;
   bool premultiplied_ = false;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
 

@@ -75,7 +75,7 @@ TEST(Texture, RectangleUpdatesWriteOnlyTheirPixelsAndMarkTheirRows) {
   tex.clearDirty();
   std::vector<uint8_t> all(4 * 6 * 4, 7);
   tex.setPixels(all.data());
-  EXPECT_EQ(tex.pixels(), all);
+  EXPECT_EQ(test::pixelsOf(tex), all);
   EXPECT_EQ(tex.dirtyLastRow() - tex.dirtyFirstRow(), 5);
   tex.clearDirty();
   tex.setFilter(TextureFilter::Linear);

@@ -381,13 +381,13 @@ TEST(PaintMask, TheTextureGetsExactlyTheChangedRows) {
   Rig rig(64, 48, 255);
   PaintMask& m = rig.addMask([](PaintMask& mm) { mm.brushSize = 4; });
   Texture& tex = *m.canvas();
-  EXPECT_EQ(tex.pixels(), m.pixels());  // shown at creation
-  tex.clearDirty();                     // as a renderer does after its upload
+  EXPECT_EQ(test::pixelsOf(tex), m.pixels());  // shown at creation
+  tex.clearDirty();                            // as a renderer does after its upload
 
   // Each frame: the rows whose bytes changed, from the mask's pixels before and after.
   auto frame = [&](float x, float y, bool down) {
     std::vector<uint8_t> before = m.pixels();
-    std::vector<uint8_t> shownBefore = tex.pixels();
+    std::vector<uint8_t> shownBefore = test::pixelsOf(tex);
     input().feedPointer(rig.screenOf(x, y), down);
     rig.t.frames(1);
     int first = INT_MAX, last = -1;
@@ -404,7 +404,7 @@ TEST(PaintMask, TheTextureGetsExactlyTheChangedRows) {
       EXPECT_EQ(tex.dirtyFirstRow(), first);
       EXPECT_EQ(tex.dirtyLastRow(), last);
     }
-    EXPECT_EQ(tex.pixels(), m.pixels());
+    EXPECT_EQ(test::pixelsOf(tex), m.pixels());
     // Rows outside the dirty ones were not touched.
     for (int r = 0; r < m.texHeight(); ++r)
       if (!tex.dirty() || r < tex.dirtyFirstRow() || r > tex.dirtyLastRow()) {
@@ -428,13 +428,13 @@ TEST(PaintMask, TheTextureGetsExactlyTheChangedRows) {
     mm.textureUpdateSpeed = 0.1f;
   });
   slow.hold(10, 10);  // the first upload is due at once
-  EXPECT_EQ(s.canvas()->pixels(), s.pixels());
+  EXPECT_EQ(test::pixelsOf(*s.canvas()), s.pixels());
   s.canvas()->clearDirty();
   slow.hold(10, 30);
-  EXPECT_NE(s.canvas()->pixels(), s.pixels());
+  EXPECT_NE(test::pixelsOf(*s.canvas()), s.pixels());
   EXPECT_TRUE(s.textureNeedsUpdate());
   slow.t.seconds(0.1);
-  EXPECT_EQ(s.canvas()->pixels(), s.pixels());
+  EXPECT_EQ(test::pixelsOf(*s.canvas()), s.pixels());
   EXPECT_EQ(s.canvas()->dirtyFirstRow(), 14);  // the line's stamps at y = 16, 23 and 30
   EXPECT_EQ(s.canvas()->dirtyLastRow(), 31);
 }
@@ -471,7 +471,7 @@ TEST(PaintMask, CanvasIsMadeFromTheSpriteOrTheScreen) {
   m.DrawCircle(3, 3);
   m.ClearImage();
   EXPECT_EQ(m.alphaAt(3, 3), 3 + 4 + 16 * (3 + 2));
-  EXPECT_EQ(m.canvas()->pixels(), m.pixels());
+  EXPECT_EQ(test::pixelsOf(*m.canvas()), m.pixels());
 
   // Removed, the renderer shows its own sprite again.
   rig.canvas->removeComponent(m);
@@ -520,7 +520,7 @@ TEST(PaintMask, InitialAlphaZeroShowsNothingUntilTheFirstUpload) {
   for (size_t k = 3; k < m.canvas()->pixels().size(); k += 4) ASSERT_EQ(m.canvas()->pixels()[k], 0);
   EXPECT_EQ(m.alphaAt(5, 5), 180);  // the canvas keeps its alpha
   rig.hold(16, 12);
-  EXPECT_EQ(m.canvas()->pixels(), m.pixels());  // the whole canvas goes up with the first change
+  EXPECT_EQ(test::pixelsOf(*m.canvas()), m.pixels());  // the whole canvas goes up with the first change
 }
 
 TEST(PaintMask, UndoRestoresTheCanvasOfEachPress) {
@@ -545,7 +545,7 @@ TEST(PaintMask, UndoRestoresTheCanvasOfEachPress) {
   };
   pressU();
   EXPECT_EQ(m.pixels(), atPress[2]);
-  EXPECT_EQ(m.canvas()->pixels(), atPress[2]);
+  EXPECT_EQ(test::pixelsOf(*m.canvas()), atPress[2]);
   pressU();
   EXPECT_EQ(m.pixels(), atPress[1]);
   pressU();  // only two kept

@@ -7,6 +7,10 @@
 //   }
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/sprite.h"
 #include "platform/setup.h"
 
 namespace gc::test {
@@ -27,5 +31,10 @@ class TestEngine {
  private:
   Scene* scene_;
 };
+
+// A texture's bytes as a vector, to compare with expected pixels.
+inline std::vector<uint8_t> pixelsOf(const Texture& t) {
+  return {t.pixels().begin(), t.pixels().end()};
+}
 
 }  // namespace gc::test

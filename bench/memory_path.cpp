@@ -3,9 +3,10 @@
 // and the level at its end. Fails (exit status 1) when memory does not come back: when
 // the level at a loading screen is above the level at the path's first loading screen,
 // or a stage's peak above the stage before it, by more than the margin (default 8 MB,
-// one full sprite sheet: stages differ by their art). script/memory-check runs it on every path.
+// one full sprite sheet: stages differ by their art); and when the peak over every path
+// is above the budget (default 64 MB). script/memory-check runs it on every path.
 //
-//   memory_path [--margin MB] SCENARIO...   (scenarios/laptop.txt, scenarios/phone.txt)
+//   memory_path [--margin MB] [--budget MB] SCENARIO...   (scenarios/laptop.txt, scenarios/phone.txt)
 //
 // Linux only: the figures are the process's resident set (VmRSS) and its peak (VmHWM),
 // which /proc/self/clear_refs resets at every scene change, so each scene's peak is its
@@ -98,17 +99,19 @@ std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  double margin = 8;
+  double margin = 8, budget = 64;
   std::vector<std::string> scenarios;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--margin" && i + 1 < argc)
       margin = std::atof(argv[++i]);
+    else if (a == "--budget" && i + 1 < argc)
+      budget = std::atof(argv[++i]);
     else
       scenarios.push_back(a);
   }
   if (scenarios.empty()) {
-    std::cerr << "usage: memory_path [--margin MB] SCENARIO...\n";
+    std::cerr << "usage: memory_path [--margin MB] [--budget MB] SCENARIO...\n";
     return 2;
   }
   registerAllTypes();
@@ -151,6 +154,10 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  std::printf("peak over every path: %.1f MB (margin %.1f MB)\n", overall, margin);
+  std::printf("peak over every path: %.1f MB (budget %.1f MB, margin %.1f MB)\n", overall, budget, margin);
+  if (overall > budget) {
+    std::printf("memory_path: the peak is %.1f MB above the budget\n", overall - budget);
+    status = 1;
+  }
   return status;
 }

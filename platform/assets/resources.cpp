@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/assets/indexed_png.h"
 #include "platform/core/log.h"
 #include "platform/data/reading.h"
 
@@ -70,26 +71,38 @@ std::string dataPath(std::string_view relative) {
 }
 
 std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& error) {
-  int w = 0, h = 0, channels = 0;
+  std::string bytes;
+  switch (readFile(file, bytes, error)) {
+    case FileRead::Missing:
+      error = "no such file";
+      return nullptr;
+    case FileRead::Failed:
+      return nullptr;
+    case FileRead::Ok:
+      break;
+  }
+  // The sheets are palette images and stay so (a byte a pixel).
+  IndexedImage indexed;
+  switch (decodeIndexedPng(bytes, indexed, error)) {
+    case IndexedPng::Decoded:
+      return std::make_shared<Texture>(indexed.width, indexed.height, std::move(indexed.indices),
+                                       indexed.palette);
+    case IndexedPng::Bad:
+      return nullptr;
+    case IndexedPng::NotIndexed:
+      break;
+  }
   // stb_image mallocs the pixels (neither build gives it an allocator of its own), so the
-  // texture takes them as they are: a sheet is never held twice.
-  PixelBuffer data(stbi_load(file.c_str(), &w, &h, &channels, 4));
-  if (!data) {
-    std::error_code ec;
-    error = fs::exists(file, ec) ? std::string(stbi_failure_reason()) : "no such file";
+  // texture takes them as they are, with no second copy.
+  int w = 0, h = 0, channels = 0;
+  PixelBuffer rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                         &w, &h, &channels, 4));
+  if (!rgba) {
+    error = stbi_failure_reason();
     return nullptr;
   }
-  // The file's first row is the top one; textures keep rows from the bottom.
-  size_t rowBytes = size_t(w) * 4;
-  std::vector<uint8_t> row(rowBytes);
-  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
-    uint8_t* a = data.get() + top * rowBytes;
-    uint8_t* b = data.get() + bottom * rowBytes;
-    std::memcpy(row.data(), a, rowBytes);
-    std::memcpy(a, b, rowBytes);
-    std::memcpy(b, row.data(), rowBytes);
-  }
-  return std::make_shared<Texture>(w, h, std::move(data));
+  flipRows(rgba.get(), size_t(w) * 4, size_t(h));  // the file's first row is the top one
+  return std::make_shared<Texture>(w, h, std::move(rgba));
 }
 
 // ---- Resources ----

@@ -29,7 +29,7 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
   // coverage); texture rows from the bottom.
-  PixelBuffer rgba = allocatePixels(size, rowsUsed);
+  PixelBuffer rgba = allocatePixels(size_t(size) * rowsUsed * 4);
   uint8_t* to = rgba.get();
   for (int y = rowsUsed - 1; y >= 0; --y)
     for (int x = 0; x < size; ++x, to += 4) std::memset(to, alpha[size_t(y) * size + x], 4);

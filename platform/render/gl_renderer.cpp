@@ -122,9 +122,8 @@ void GlRenderer::upload(const Texture& ct) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 premultipliedRows(t, 0, t.height()));
-    uploaded_ += t.pixels().size();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    sendRows(t, 0, t.height());
     t.clearDirty();
     return;
   }
@@ -136,20 +135,28 @@ void GlRenderer::upload(const Texture& ct) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   }
-  int first = t.dirtyFirstRow(), rows = t.dirtyLastRow() - first + 1;
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                  premultipliedRows(t, first, rows));
-  uploaded_ += size_t(rows) * t.width() * 4;
+  sendRows(t, t.dirtyFirstRow(), t.dirtyLastRow() - t.dirtyFirstRow() + 1);
   t.clearDirty();
 }
 
-const uint8_t* GlRenderer::premultipliedRows(const Texture& t, int first, int rows) {
-  const uint8_t* from = t.pixels().data() + size_t(first) * t.width() * 4;
-  if (t.premultiplied()) return from;
-  size_t count = size_t(rows) * t.width();
-  scratch_.assign(from, from + count * 4);
-  premultiplyAlpha(scratch_.data(), count);
-  return scratch_.data();
+void GlRenderer::sendRows(const Texture& t, int first, int rows) {
+  int w = t.width();
+  uploaded_ += size_t(rows) * w * 4;
+  if (t.premultiplied() && !t.indexed()) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, t.pixel(0, first));
+    return;
+  }
+  // Expanded or premultiplied a band of rows at a time, so the staging stays small
+  // however large the texture.
+  int band = std::max(1, int(kStagingBytes / (size_t(w) * 4)));
+  for (int y = first; y < first + rows; y += band) {
+    int n = std::min(band, first + rows - y);
+    size_t count = size_t(n) * w;
+    staging_.resize(count * 4);
+    t.getPixels(0, y, w, n, staging_.data());
+    if (!t.premultiplied()) premultiplyAlpha(staging_.data(), count);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+  }
 }
 
 void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) {

@@ -1,7 +1,8 @@
 // The GPU half of the renderer: OpenGL ES 2.0 (WebGL 1 in the browser), one shader with
 // two materials, one vertex buffer refilled each frame, one draw call per batch of the
 // DrawList. Textures are uploaded when first drawn and then only their dirty rows;
-// blending is premultiplied, and straight textures are premultiplied as they go up.
+// blending is premultiplied, straight textures are premultiplied and indexed ones
+// expanded as they go up.
 //
 //   GlRenderer gl;          // needs a current GL context
 //   gl.draw(list, w, h);    // clears, draws every batch
@@ -33,10 +34,11 @@ class GlRenderer {
 
  private:
   void upload(const Texture& t);
-  // Rows first.. of a texture as the GPU takes them: premultiplied (a straight
-  // texture's are converted into scratch_).
-  const uint8_t* premultipliedRows(const Texture& t, int first, int rows);
-  std::vector<uint8_t> scratch_;
+  // Sends rows first.. of the bound texture as the GPU takes them: RGBA, premultiplied
+  // (an indexed texture's are expanded, a straight one's premultiplied, in staging_).
+  void sendRows(const Texture& t, int first, int rows);
+  static constexpr size_t kStagingBytes = 256 * 1024;
+  std::vector<uint8_t> staging_;
   uint32_t program_ = 0, vbo_ = 0, ibo_ = 0;
   int locTex_ = -1, locMode_ = -1, locTexSize_ = -1;
   int drawCalls_ = 0;

@@ -14,15 +14,14 @@ namespace gc {
 
 // ---- Texture ----
 
-PixelBuffer allocatePixels(int width, int height) {
-  assert(width > 0 && height > 0);
-  PixelBuffer p(static_cast<uint8_t*>(std::malloc(size_t(width) * height * 4)));
+PixelBuffer allocatePixels(size_t bytes) {
+  PixelBuffer p(static_cast<uint8_t*>(std::malloc(bytes)));
   if (!p) throw std::bad_alloc();
   return p;
 }
 
 Texture::Texture(int width, int height, TextureFilter filter)
-    : Texture(width, height, allocatePixels(width, height), filter) {
+    : Texture(width, height, allocatePixels(size_t(width) * height * 4), filter) {
   std::memset(pixels_.get(), 0, byteCount());
 }
 
@@ -30,6 +29,16 @@ Texture::Texture(int width, int height, PixelBuffer rgba, TextureFilter filter)
     : width_(width), height_(height), filter_(filter), pixels_(std::move(rgba)) {
   assert(width > 0 && height > 0 && pixels_);
   markDirtyRows(0, height - 1);
+}
+
+Texture::Texture(int width, int height, PixelBuffer indices, const Palette& palette, TextureFilter filter)
+    : Texture(width, height, std::move(indices), filter) {
+  palette_ = std::make_unique<Palette>(palette);
+}
+
+const uint8_t* Texture::rgba(int x, int y) const {
+  assert(!indexed() && "an indexed texture's pixels are read through getPixels");
+  return &pixels_[(size_t(y) * width_ + x) * 4];
 }
 
 Texture::~Texture() {
@@ -74,11 +83,19 @@ void Texture::setPremultiplied(bool p) {
 
 void Texture::getPixels(int x, int y, int w, int h, uint8_t* rgba) const {
   assert(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= width_ && y + h <= height_);
-  for (int row = 0; row < h; ++row) std::memcpy(rgba + size_t(row) * w * 4, pixel(x, y + row), size_t(w) * 4);
+  for (int row = 0; row < h; ++row) {
+    uint8_t* to = rgba + size_t(row) * w * 4;
+    if (!indexed()) {
+      std::memcpy(to, pixel(x, y + row), size_t(w) * 4);
+      continue;
+    }
+    const uint8_t* index = &pixels_[size_t(y + row) * width_ + x];
+    for (int i = 0; i < w; ++i, to += 4) std::memcpy(to, (*palette_)[index[i]].data(), 4);
+  }
 }
 
 void Texture::setPixels(const uint8_t* rgba) {
-  std::memcpy(pixels_.get(), rgba, byteCount());
+  std::memcpy(pixel(0, 0), rgba, byteCount());
   markDirtyRows(0, height_ - 1);
 }
 

@@ -7,6 +7,11 @@
 // itself (markDirtyRows). Textures have no mipmaps and clamp at the edges; the filter is
 // chosen. Headless, images decode and pixels are real; nothing is uploaded.
 //
+// A texture is RGBA (four bytes a pixel) or indexed: one byte a pixel naming a colour of
+// its palette of 256 RGBA colours. The sprite sheets are 8-bit palette images and stay
+// so in memory, a quarter of the bytes; the renderer expands their rows as it uploads
+// them, and getPixels expands too. Only RGBA textures are written (pixel, setPixels).
+//
 // The GPU draws with premultiplied alpha. A texture's pixels are straight (colour and
 // alpha apart: what code that paints wants) unless it says it is premultiplied (the
 // sprite sheets, which the asset build premultiplies, and the font); a renderer
@@ -31,6 +36,7 @@
 // is how a renderer finds them without walking the scenes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -54,8 +60,10 @@ struct FreePixels {
   void operator()(uint8_t* p) const { std::free(p); }
 };
 using PixelBuffer = std::unique_ptr<uint8_t[], FreePixels>;
-// Room for width * height RGBA pixels, not cleared (throws std::bad_alloc when there is none).
-PixelBuffer allocatePixels(int width, int height);
+// Room for `bytes` bytes, not cleared (throws std::bad_alloc when there is none).
+PixelBuffer allocatePixels(size_t bytes);
+// An indexed texture's colours, RGBA.
+using Palette = std::array<std::array<uint8_t, 4>, 256>;
 
 class Texture {
  public:
@@ -63,6 +71,9 @@ class Texture {
   Texture(int width, int height, TextureFilter filter = TextureFilter::Linear);
   // Takes these pixels (width * height * 4 bytes, rows from the bottom), all rows dirty.
   Texture(int width, int height, PixelBuffer rgba, TextureFilter filter = TextureFilter::Linear);
+  // Indexed: takes these indices (width * height bytes, rows from the bottom).
+  Texture(int width, int height, PixelBuffer indices, const Palette& palette,
+          TextureFilter filter = TextureFilter::Linear);
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFilter filter() const { return filter_; }
@@ -71,12 +82,14 @@ class Texture {
   // Whether the colours are already multiplied by alpha (default: straight).
   bool premultiplied() const { return premultiplied_; }
   void setPremultiplied(bool p);
-  // RGBA bytes, row by row from the bottom row up.
-  std::span<const uint8_t> pixels() const { return {pixels_.get(), byteCount()}; }
-  size_t byteCount() const { return size_t(width_) * height_ * 4; }
-  uint8_t* pixel(int x, int y) { return &pixels_[(size_t(y) * width_ + x) * 4]; }
-  const uint8_t* pixel(int x, int y) const { return &pixels_[(size_t(y) * width_ + x) * 4]; }
-  // Copies a rectangle out; `rgba` receives w * h pixels, rows from the bottom.
+  bool indexed() const { return palette_ != nullptr; }
+  // The bytes kept: four a pixel, or one when indexed.
+  size_t byteCount() const { return size_t(width_) * height_ * (indexed() ? 1 : 4); }
+  // An RGBA texture's bytes, row by row from the bottom row up.
+  std::span<const uint8_t> pixels() const { return {rgba(0, 0), byteCount()}; }
+  uint8_t* pixel(int x, int y) { return const_cast<uint8_t*>(rgba(x, y)); }
+  const uint8_t* pixel(int x, int y) const { return rgba(x, y); }
+  // Copies a rectangle out as RGBA; `rgba` receives w * h pixels, rows from the bottom.
   void getPixels(int x, int y, int w, int h, uint8_t* rgba) const;
   // Replaces all pixels (width * height * 4 bytes).
   void setPixels(const uint8_t* rgba);
@@ -104,6 +117,8 @@ class Texture {
   TextureFilter filter_;
   bool premultiplied_ = false;
   PixelBuffer pixels_;
+  std::unique_ptr<Palette> palette_;  // null: RGBA
+  const uint8_t* rgba(int x, int y) const;
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
 

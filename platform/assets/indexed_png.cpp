@@ -1,0 +1,111 @@
+#include "platform/assets/indexed_png.h"
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace gc {
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+int paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+}  // namespace
+
+void flipRows(uint8_t* rows, size_t rowBytes, size_t count) {
+  std::vector<uint8_t> row(rowBytes);
+  for (size_t top = 0, bottom = count - 1; top < bottom && count > 0; ++top, --bottom) {
+    std::memcpy(row.data(), rows + top * rowBytes, rowBytes);
+    std::memcpy(rows + top * rowBytes, rows + bottom * rowBytes, rowBytes);
+    std::memcpy(rows + bottom * rowBytes, row.data(), rowBytes);
+  }
+}
+
+IndexedPng decodeIndexedPng(std::string_view file, IndexedImage& out, std::string& error) {
+  auto bad = [&error](std::string why) {
+    error = std::move(why);
+    return IndexedPng::Bad;
+  };
+  if (file.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return IndexedPng::NotIndexed;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  size_t at = 8;
+  int colours = 0;
+  std::string compressed;
+  for (bool header = true;; header = false) {
+    if (file.size() - at < 12) return bad("the file ends inside a chunk");
+    uint32_t length = bigEndian32(bytes + at);
+    if (length > file.size() - at - 12) return bad("a chunk reaches past the end of the file");
+    std::string_view type = file.substr(at + 4, 4);
+    const unsigned char* data = bytes + at + 8;
+    at += 12 + size_t(length);
+    if (header) {
+      if (type != "IHDR" || length != 13) return bad("the file does not start with its header");
+      uint32_t w = bigEndian32(data), h = bigEndian32(data + 4);
+      // 8 bits, palette, the standard compression and filters, not interlaced.
+      if (data[8] != 8 || data[9] != 3 || data[10] != 0 || data[11] != 0 || data[12] != 0)
+        return IndexedPng::NotIndexed;
+      if (w == 0 || h == 0 || uint64_t(w) * h > uint64_t(kMaxIndexedPixels))
+        return bad(std::to_string(w) + " x " + std::to_string(h) + " pixels: at most " +
+                   std::to_string(kMaxIndexedPixels) + " and none empty");
+      out.width = int(w);
+      out.height = int(h);
+    } else if (type == "PLTE") {
+      if (length == 0 || length % 3 != 0 || length > 256 * 3)
+        return bad("the palette is not 1 to 256 colours");
+      colours = int(length / 3);
+      for (int i = 0; i < colours; ++i) out.palette[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], 255};
+    } else if (type == "tRNS") {
+      if (int(length) > colours) return bad("more transparency values than colours");
+      for (uint32_t i = 0; i < length; ++i) out.palette[i][3] = data[i];
+    } else if (type == "IDAT") {
+      compressed.append(reinterpret_cast<const char*>(data), length);
+    } else if (type == "IEND") {
+      break;
+    } else if (type[0] >= 'A' && type[0] <= 'Z') {
+      return bad("an unknown critical chunk");  // other kinds of chunk only inform
+    }
+  }
+  if (colours == 0) return bad("no palette");
+
+  // Each row is a filter byte and then one index a pixel. It inflates into the buffer
+  // that keeps the indices: unfiltered rows are one byte shorter and move down over
+  // bytes already read.
+  const size_t w = size_t(out.width), h = size_t(out.height), rowBytes = w + 1;
+  PixelBuffer image = allocatePixels(rowBytes * h);
+  int inflated = stbi_zlib_decode_buffer(reinterpret_cast<char*>(image.get()), int(rowBytes * h),
+                                         compressed.data(), int(compressed.size()));
+  if (inflated != int(rowBytes * h)) return bad("the image data is damaged or not the size of the image");
+  compressed = std::string();
+  uint8_t* rows = image.get();
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* from = rows + y * rowBytes + 1;
+    int filter = from[-1];
+    uint8_t* to = rows + y * w;
+    const uint8_t* up = y > 0 ? to - w : nullptr;
+    if (filter > 4) return bad("row " + std::to_string(y) + " has an unknown filter");
+    for (size_t x = 0; x < w; ++x) {
+      int a = x > 0 ? to[x - 1] : 0, b = up ? up[x] : 0, c = up && x > 0 ? up[x - 1] : 0;
+      int v = from[x];
+      if (filter == 1) v += a;
+      if (filter == 2) v += b;
+      if (filter == 3) v += (a + b) / 2;
+      if (filter == 4) v += paeth(a, b, c);
+      to[x] = uint8_t(v);
+    }
+  }
+  flipRows(rows, w, h);  // the file's first row is the top one
+  out.indices = std::move(image);
+  return IndexedPng::Decoded;
+}
+
+}  // namespace gc

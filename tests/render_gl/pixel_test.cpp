@@ -107,6 +107,26 @@ TEST_F(PixelTest, HigherSortingOrderDrawsOnTopWhateverTheHierarchy) {
   expectColor(at({-4, 3}), {143, 212, 255}, "sky where nothing is drawn");
 }
 
+TEST_F(PixelTest, IndexedTexturesGoUpInBandsOfExpandedRows) {
+  // Tall enough for several bands of staging: red rows below, blue above, and a column
+  // of index 2, half-transparent green kept premultiplied as the sheets are.
+  const int w = 1024, h = 300;
+  PixelBuffer indices = allocatePixels(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) indices[size_t(y) * w + x] = uint8_t(x >= 900 ? 2 : y < 150 ? 0 : 1);
+  Palette palette{};
+  palette[0] = {255, 0, 0, 255};
+  palette[1] = {0, 0, 255, 255};
+  palette[2] = {0, 128, 0, 128};
+  auto tex = std::make_shared<Texture>(w, h, std::move(indices), palette, TextureFilter::Nearest);
+  tex->setPremultiplied(true);
+  sprite("Sheet", tex, {0, 0, 0}, 0, {10, 3});
+  t_.frames(1);
+  expectColor(at({-3, -1.2f}), {255, 0, 0}, "a bottom row, in the first band");
+  expectColor(at({-3, 1.2f}), {0, 0, 255}, "a top row, in the last band");
+  expectColor(at({4.7f, 1.2f}), {72, 234, 128}, "half-transparent green over the sky");
+}
+
 TEST_F(PixelTest, TintFlipAndTiledSprite) {
   // A texture half green (left) and half white (right).
   auto tex = std::make_shared<Texture>(2, 1, TextureFilter::Nearest);

@@ -13,7 +13,8 @@
 //     left corner in the PNG (origin top left, as in the file); "size" (optional) is its
 //     size in world units; pivot is 0..1 of the rectangle from its bottom left (default:
 //     the centre); an entry may give its own "pixelsPerUnit". A sheet is decoded the first time one of its
-//     sprites is found.
+//     sprites is found; an 8-bit palette sheet (what the asset build writes) stays a
+//     palette texture, a byte a pixel (platform/assets/indexed_png.h).
 //       const Sprite* s = gc::findSprite("LaptopProcess/Scene6/wallpprs/2");  // s->name == "2"
 //   - Images: gc::loadImage("textures/board.png") decodes a PNG under the data folder
 //     once and shares the texture.

@@ -36,11 +36,6 @@ Texture::Texture(int width, int height, PixelBuffer indices, const Palette& pale
   palette_ = std::make_unique<Palette>(palette);
 }
 
-const uint8_t* Texture::rgba(int x, int y) const {
-  assert(!indexed() && "an indexed texture's pixels are read through getPixels");
-  return &pixels_[(size_t(y) * width_ + x) * 4];
-}
-
 Texture::~Texture() {
   if (gpu.owner != 0) releasedGpuTextures().push_back({gpu.owner, gpu.name});
 }

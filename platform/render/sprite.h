@@ -1,6 +1,6 @@
 // Textures, sprites and the sprite renderer part.
 //
-// A Texture is 8-bit RGBA pixels kept on the CPU (rows from the bottom, so pixel (0, 0)
+// A Texture is 8-bit pixels kept on the CPU (rows from the bottom, so pixel (0, 0)
 // is the bottom left), with a GPU copy that a renderer uploads when it is dirty. Pixels
 // can be read and replaced whole or by a rectangle; the dirty rows are tracked so that
 // a renderer uploads only what changed. Code that writes through pixel() marks the rows
@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -118,7 +119,10 @@ class Texture {
   bool premultiplied_ = false;
   PixelBuffer pixels_;
   std::unique_ptr<Palette> palette_;  // null: RGBA
-  const uint8_t* rgba(int x, int y) const;
+  const uint8_t* rgba(int x, int y) const {
+    assert(!indexed() && "an indexed texture's pixels are read through getPixels");
+    return &pixels_[(size_t(y) * width_ + x) * 4];
+  }
   int dirtyFirst_ = 0, dirtyLast_ = -1;
 };
 

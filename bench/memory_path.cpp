@@ -2,9 +2,10 @@
 // of each scene on the way: the peak while it ran (with the load of the scene after it)
 // and the level at its end. Fails (exit status 1) when memory does not come back: when
 // the level at a loading screen is above the level at the path's first loading screen,
-// or a stage's peak above the stage before it, by more than the margin (default 8 MB,
-// one full sprite sheet: stages differ by their art); and when the peak over every path
-// is above the budget (default 64 MB). script/memory-check runs it on every path.
+// or a stage's peak above the stage before it, by more than the margin (default 4 MB,
+// two full sprite sheets as palette textures: stages differ by their art); and when the
+// peak over every path is above the budget (default 64 MB). script/memory-check runs it
+// on every path.
 //
 //   memory_path [--margin MB] [--budget MB] SCENARIO...   (scenarios/laptop.txt, scenarios/phone.txt)
 //
@@ -99,7 +100,7 @@ std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  double margin = 8, budget = 64;
+  double margin = 4, budget = 64;
   std::vector<std::string> scenarios;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -28,12 +28,14 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   font->ascent_ = asc * scale / bakeHeight;
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
-  // coverage); texture rows from the bottom.
-  PixelBuffer rgba = allocatePixels(size_t(size) * rowsUsed * 4);
-  uint8_t* to = rgba.get();
-  for (int y = rowsUsed - 1; y >= 0; --y)
-    for (int x = 0; x < size; ++x, to += 4) std::memset(to, alpha[size_t(y) * size + x], 4);
-  font->texture_ = std::make_shared<Texture>(size, rowsUsed, std::move(rgba), TextureFilter::Linear);
+  // coverage): an indexed texture whose index is the coverage; rows from the bottom.
+  PixelBuffer coverage = allocatePixels(size_t(size) * rowsUsed);
+  for (int y = 0; y < rowsUsed; ++y)
+    std::memcpy(&coverage[size_t(rowsUsed - 1 - y) * size], &alpha[size_t(y) * size], size_t(size));
+  Palette grey;
+  for (int i = 0; i < 256; ++i) grey[i].fill(uint8_t(i));
+  font->texture_ =
+      std::make_shared<Texture>(size, rowsUsed, std::move(coverage), grey, TextureFilter::Linear);
   font->texture_->setPremultiplied(true);
   for (auto& b : baked)
     font->glyphs_.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});

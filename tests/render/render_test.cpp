@@ -110,6 +110,17 @@ TEST(Font, BakesPrintableAsciiIntoTheRowsItNeedsAndShowsOtherBytesAsAQuestionMar
   EXPECT_TRUE(atlas.premultiplied());
   EXPECT_LT(atlas.height(), atlas.width()) << "the atlas keeps only the rows the glyphs fill";
   EXPECT_EQ(atlas.height() % 4, 0);
+  // A byte a texel: white at the glyph's coverage, premultiplied, so every channel is it.
+  EXPECT_TRUE(atlas.indexed());
+  std::vector<uint8_t> texels(size_t(atlas.width()) * atlas.height() * 4);
+  atlas.getPixels(0, 0, atlas.width(), atlas.height(), texels.data());
+  size_t covered = 0, grey = 0;
+  for (size_t i = 0; i < texels.size(); i += 4) {
+    covered += texels[i + 3] != 0;
+    grey += texels[i] == texels[i + 3] && texels[i + 1] == texels[i + 3] && texels[i + 2] == texels[i + 3];
+  }
+  EXPECT_GT(covered, 0u);
+  EXPECT_EQ(grey, texels.size() / 4);
   EXPECT_GT(font->measure("A", 64), 0);
   EXPECT_EQ(font->measure("\xC3\xA9", 64), 2 * font->measure("?", 64)) << "UTF-8 bytes of an e acute";
   EXPECT_EQ(font->measure("a\tb\n", 64), font->measure("ab", 64)) << "control characters take no room";

@@ -35,9 +35,19 @@ add_compile_options(-flto)
 add_link_options(-flto -Oz)
 
 # Exceptions carry the scene loader's and the scenario reader's messages, so they stay on
-# (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it).
+# (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it). The
+# WebAssembly exceptions would be smaller, but they run the destructors of main's stack
+# frames when the page's frame loop takes over (Emscripten leaves main by throwing), and
+# the frame loop needs those objects.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# std::function without its type queries (target_type, target): the game never asks a
+# function what it holds, and each held lambda's type name and type record was about a
+# twentieth of the program. The game's own dynamic_cast and typeid keep working. The
+# switch is the standard library's own; set here for every source of the build, so that
+# all of them see one std::function.
+add_compile_definitions(_LIBCPP_NO_RTTI)
 
 # Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
 # events, a heap that grows, the small allocator; no Node or worker support code, no

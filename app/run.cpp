@@ -138,9 +138,10 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
 }
 
 // The frame loop, driven by the backend. Returns an exit status.
+// The frame function holds only references to heap objects and copies (see Session).
 int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
-  auto last = std::chrono::steady_clock::now();
-  return backend.runFrames([&]() -> std::optional<int> {
+  return backend.runFrames([&engine, &backend, runner, &o, fixedDt,
+                            last = std::chrono::steady_clock::now()]() mutable -> std::optional<int> {
     if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
     if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
     backend.pollEvents(engine);
@@ -169,11 +170,32 @@ int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Op
   });
 }
 
-int play(Play& p) {
-  const Options& o = p.options;
-  std::unique_ptr<Backend> backend = createBackend(o);
-  statics().resetAll();
+// What a play's frames run on. In the browser the page's frame loop goes on after the
+// calls that started it are gone (Emscripten leaves main by unwinding its stack, and
+// destructors run on the way), so these live on the heap and, there, stay until the page
+// closes.
+struct Session {
+  Session(std::unique_ptr<Backend> b, const Options& o, const std::string& scenes)
+      : options(o), backend(std::move(b)), library(scenes) {}
+  Options options;
+  std::unique_ptr<Backend> backend;
   Engine engine;
+  SceneLibrary library;
+  std::optional<ScenarioRunner> runner;
+};
+
+int play(Play& p) {
+  std::unique_ptr<Backend> created = createBackend(p.options);
+  statics().resetAll();
+  auto owned = std::make_unique<Session>(std::move(created), p.options, p.dataDir + "/scenes");
+#ifdef __EMSCRIPTEN__
+  Session& session = *owned.release();  // the page's frame loop keeps it
+#else
+  Session& session = *owned;
+#endif
+  const Options& o = session.options;
+  Engine& engine = session.engine;
+  std::unique_ptr<Backend>& backend = session.backend;
   EngineOptions eo = engineOptions(p, *backend);
   setupEngine(engine, eo);
   engine.log.setOutput(p.logOut);
@@ -188,7 +210,7 @@ int play(Play& p) {
 
   // Scenes are read from the library; a bad file stops the run (status 4), at start-up or
   // when the game asks for it.
-  SceneLibrary library(p.dataDir + "/scenes");
+  SceneLibrary& library = session.library;
   engine.setSceneFactory([&library, reporting = p.report](std::string_view name) {
     std::unique_ptr<Scene> scene = library.load(name);
     if (scene && reporting) report("scene", name);
@@ -197,7 +219,7 @@ int play(Play& p) {
 
   // The runner starts before the first scene so that it hears that scene's first log lines.
   const float fixedDt = o.dt.value_or(1.0f / 60);
-  std::optional<ScenarioRunner> runner;
+  std::optional<ScenarioRunner>& runner = session.runner;
   if (p.scenario) {
     runner.emplace(std::move(*p.scenario), engine, fixedDt);
     runner->screenshot = [&backend](const std::string& file, std::string& e) {

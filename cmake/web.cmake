@@ -34,13 +34,14 @@ set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "" FORCE)
 add_compile_options(-flto)
 add_link_options(-flto -Oz)
 
-# Exceptions carry the scene loader's and the scenario reader's messages, so they stay on
-# (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it). The
-# WebAssembly exceptions would be smaller, but they run the destructors of main's stack
-# frames when the page's frame loop takes over (Emscripten leaves main by throwing), and
-# the frame loop needs those objects.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions carry the scene loader's and the scenario reader's messages, so they stay on:
+# WebAssembly's own exceptions (every current browser has them; Emscripten's libraries
+# come prebuilt for them), smaller and quicker than unwinding through JavaScript. They
+# run the destructors of main's stack frames when the page's frame loop takes over
+# (Emscripten leaves main by throwing), which is why a play's objects live on the heap
+# (app/run.cpp).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # std::function without its type queries (target_type, target): the game never asks a
 # function what it holds, and each held lambda's type name and type record was about a

@@ -52,12 +52,14 @@ add_compile_definitions(_LIBCPP_NO_RTTI)
 
 # Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
 # events, a heap that grows, the small allocator; no Node or worker support code, no
-# setjmp, no WebGL extensions turned on unasked (the renderer needs none).
+# setjmp, no WebGL extensions turned on unasked (the renderer needs none); the optimiser's
+# whole pipeline run twice (its second run still finds about a kilobyte).
 set(GC_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sMALLOC=emmalloc
+    -sBINARYEN_EXTRA_PASSES=-Oz
     -sTEXTDECODER=2
     -sFORCE_FILESYSTEM=1
     -sSUPPORT_LONGJMP=0

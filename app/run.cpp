@@ -38,6 +38,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The site people play is linked with a copy of this file compiled with GC_PLAYED_SITE:
+// without the test driver's tools (scenarios, the demo, the state dump, --help), whose
+// code it would only carry.
+#ifdef GC_PLAYED_SITE
+constexpr bool kTestTools = false;
+#else
+constexpr bool kTestTools = true;
+#endif
+
 // Set by SIGINT and SIGTERM; the frame loop ends at the end of the frame. A signal
 // handler can do nothing but set such a flag, hence this one process-wide value.
 volatile std::sig_atomic_t g_stopRequested = 0;
@@ -145,7 +154,7 @@ int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Op
     if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
     if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
     backend.pollEvents(engine);
-    if (runner) {
+    if (kTestTools && runner) {
       ScenarioRunner::State state = runner->step();
       if (state == ScenarioRunner::State::Failed) {
         printError(runner->error()->what());
@@ -220,7 +229,7 @@ int play(Play& p) {
   // The runner starts before the first scene so that it hears that scene's first log lines.
   const float fixedDt = o.dt.value_or(1.0f / 60);
   std::optional<ScenarioRunner>& runner = session.runner;
-  if (p.scenario) {
+  if (kTestTools && p.scenario) {
     runner.emplace(std::move(*p.scenario), engine, fixedDt);
     runner->screenshot = [&backend](const std::string& file, std::string& e) {
       return backend->screenshot(file, e);
@@ -233,7 +242,7 @@ int play(Play& p) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
   }
-  if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
+  if (kTestTools && !o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
   }
@@ -284,7 +293,7 @@ int playOnce(const Options& o, const std::string& dataDir, uint64_t seed, std::F
   Play p{o, dataDir, seed, logOut, o.scene, std::nullopt, false, false};
   std::string scenarioFile =
       o.autoplay.empty() ? o.scenarioFile : dataDir + "/scenarios/" + o.autoplay + ".txt";
-  if (!scenarioFile.empty()) {
+  if (kTestTools && !scenarioFile.empty()) {
     try {
       p.scenario = loadScenario(scenarioFile);
     } catch (const ScenarioError& e) {
@@ -301,7 +310,10 @@ int runProgram(const std::vector<std::string>& args) {
   CommandLine cl = parseCommandLine(args);
   if (!cl.error.empty()) return usageError(cl.error);
   const Options& o = cl.options;
-  if (o.help) {
+  if (!kTestTools &&
+      (o.help || o.demo || !o.scenarioFile.empty() || !o.autoplay.empty() || !o.dumpFile.empty()))
+    return usageError("--help, --demo, --scenario, --autoplay and --dump are not in the site's build");
+  if (kTestTools && o.help) {
     std::fputs(helpText(), stdout);
     return kExitOk;
   }
@@ -333,7 +345,7 @@ int runProgram(const std::vector<std::string>& args) {
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
 
-  int status = o.demo ? runDemo(o, dataDir, seed, logOut) : playOnce(o, dataDir, seed, logOut);
+  int status = kTestTools && o.demo ? runDemo(o, dataDir, seed, logOut) : playOnce(o, dataDir, seed, logOut);
   // A log that could not be written (a full disk) is a failed run, not a quiet loss.
   if (logOut && (std::fflush(logOut) != 0 || std::ferror(logOut))) {
     printError("--log " + o.logFile + ": cannot write to it (" + std::strerror(errno) + ")");

@@ -64,11 +64,11 @@ enum class TypeKind { Part, Behaviour };
 enum class ArgKind { None, Text, Int };
 
 // A field's reader or writer, or an operation: a function without captures that gets its
-// member (a pointer to member, or a pair of them) back as its first argument. Each
-// registration adds one small function, where a std::function would add its copy,
-// destructor and table too (there are a few hundred of them).
-//   MemberFn<void(Component&)> f(&Door::open, [](void (Door::*m)(), Component& c) {
-//   (static_cast<Door&>(c).*m)(); });
+// member (a pointer to a data member or to a member function) back as its first
+// argument. Each registration adds one small function, where a std::function would add
+// its copy, destructor and table too (there are a few hundred of them).
+//   using Open = void (Door::*)();
+//   MemberFn<void(Component&)> open(&Door::open, [](Open m, Component& c) { (static_cast<Door&>(c).*m)(); });
 template <class Signature>
 class MemberFn;
 template <class R, class... Args>
@@ -92,8 +92,8 @@ class MemberFn<R(Args...)> {
     return F{}(member, std::forward<Args>(args)...);
   }
   R (*invoke_)(const unsigned char*, Args...) = nullptr;
-  alignas(
-      void*) unsigned char member_[2 * sizeof(void(Component::*)())] = {};  // a getter and a setter at most
+  // The largest pointer to member: one to a member function.
+  alignas(void*) unsigned char member_[sizeof(void(Component::*)())] = {};
 };
 
 struct FieldInfo {

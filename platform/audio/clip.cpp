@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 
-#include "platform/data/reading.h"
 #include "platform/core/log.h"
 #include "platform/data/reading.h"
 
@@ -27,7 +26,7 @@ struct CachedClip {
 };
 
 struct ClipCache {
-  std::string folder;  // "" : <data folder>/audio
+  std::string folder;                                     // "" : <data folder>/audio
   std::map<std::string, CachedClip, std::less<>> byPath;  // failures too, so they are reported once
 };
 
@@ -54,7 +53,7 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
   if (readFile(path, bytes, unread) != FileRead::Ok) return nullptr;  // no such sound
   CachedClip entry;
   entry.clip = std::make_unique<AudioClip>();
-  if (decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *entry.clip, error)) {
+  if (entry.clip->setEncoded(std::move(bytes), error)) {
     entry.clip->name = std::string(name);
   } else {
     error = path + ": " + error;
@@ -65,6 +64,48 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
 }
 
 }  // namespace
+
+bool AudioClip::setEncoded(std::string bytes, std::string& error) {
+  int problem = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         int(bytes.size()), &problem, nullptr);
+  if (!v) {
+    error = "not an Ogg Vorbis file";
+    return false;
+  }
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  unsigned length = stb_vorbis_stream_length_in_samples(v);
+  stb_vorbis_close(v);
+  if (info.channels < 1 || info.channels > 2) {
+    error = "has " + std::to_string(info.channels) + " channels; only mono and stereo are played";
+    return false;
+  }
+  channels = info.channels;
+  sampleRate = int(info.sample_rate);
+  samples.clear();
+  if (length == 0xffffffffu) {
+    // No length in the last page: decode it all now, and the samples tell it.
+    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) return false;
+    fileFrames_ = int64_t(samples.size()) / channels;
+    return true;
+  }
+  fileFrames_ = length;
+  encoded_ = std::move(bytes);
+  return true;
+}
+
+const std::vector<int16_t>& AudioClip::decoded() const {
+  if (encoded_.empty()) return samples;
+  AudioClip whole;
+  std::string error;
+  if (decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error))
+    samples = std::move(whole.samples);
+  else
+    warn("sound \"" + name + "\": " + error + "; it stays silent");
+  encoded_.clear();
+  encoded_.shrink_to_fit();
+  return samples;
+}
 
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error) {
   int channels = 0, rate = 0;

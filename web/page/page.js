@@ -13,8 +13,11 @@
     root.classList.toggle('over', id !== 'loading');
   }
 
-  const probe = document.createElement('canvas');
-  if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
+  // The check makes the game's own context, with the settings the program asks for (an
+  // opaque canvas, no depth, stencil or antialiasing): the program then gets this one
+  // rather than making a second, which costs as much again.
+  const canvas = byId('canvas');
+  if (!canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false })) {
     byId('loading').style.display = 'none';
     showScreen('nowebgl');
     return;
@@ -41,7 +44,7 @@
   }
 
   window.Module = {
-    canvas: byId('canvas'),
+    canvas,
     arguments: ['--data', '/data'],
     // The data package reports "Downloading data... (loaded/total)".
     setStatus(text) {

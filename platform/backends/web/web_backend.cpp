@@ -141,6 +141,8 @@ WebBackend::~WebBackend() {
 
 bool WebBackend::createSurface(Engine& engine, const SurfaceOptions&, std::string& error) {
   engine_ = &engine;
+  // The page's WebGL check made the canvas's context with these same settings (page.js),
+  // so this finds that one.
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.alpha = EM_FALSE;  // an opaque canvas composites for free

@@ -20,6 +20,32 @@ namespace gc {
 
 namespace {
 
+// What an Ogg Vorbis file's first and last pages tell, with no decoding: the format (the
+// identification header, which fills the first page alone) and the length (the granule
+// position of the last page, which has the end-of-stream flag: the number of samples per
+// channel up to its end). False when the file does not start as one.
+bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& frames) {
+  auto byte = [&](size_t at) { return uint64_t(uint8_t(b[at])); };
+  auto little = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | byte(at + size_t(i));
+    return v;
+  };
+  if (b.size() < 58 || b.compare(0, 4, "OggS") != 0 || byte(26) != 1 || byte(27) != 30 || byte(28) != 1 ||
+      b.compare(29, 6, "vorbis") != 0)
+    return false;
+  channels = int(byte(39));
+  rate = int(little(40, 4));
+  frames = -1;
+  for (size_t at = b.rfind("OggS"); at != std::string::npos && at > 0; at = b.rfind("OggS", at - 1)) {
+    if (at + 27 > b.size() || byte(at + 4) != 0 || !(byte(at + 5) & 4)) continue;
+    auto granule = int64_t(little(at + 6, 8));
+    if (granule >= 0) frames = granule;
+    break;
+  }
+  return true;
+}
+
 struct CachedClip {
   std::unique_ptr<AudioClip> clip;  // null: the file failed to decode, for `error`
   std::string error;
@@ -66,25 +92,25 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
 }  // namespace
 
 bool AudioClip::setEncoded(std::string bytes, std::string& error) {
-  int problem = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         int(bytes.size()), &problem, nullptr);
-  if (!v) {
+  int fileChannels = 0, rate = 0;
+  int64_t length = -1;
+  if (!readOggHeader(bytes, fileChannels, rate, length)) {
     error = "not an Ogg Vorbis file";
     return false;
   }
-  stb_vorbis_info info = stb_vorbis_get_info(v);
-  unsigned length = stb_vorbis_stream_length_in_samples(v);
-  stb_vorbis_close(v);
-  if (info.channels < 1 || info.channels > 2) {
-    error = "has " + std::to_string(info.channels) + " channels; only mono and stereo are played";
+  if (fileChannels < 1 || fileChannels > 2) {
+    error = "has " + std::to_string(fileChannels) + " channels; only mono and stereo are played";
     return false;
   }
-  channels = info.channels;
-  sampleRate = int(info.sample_rate);
+  if (rate <= 0) {
+    error = "has no sample rate";
+    return false;
+  }
+  channels = fileChannels;
+  sampleRate = rate;
   samples.clear();
-  if (length == 0xffffffffu) {
-    // No length in the last page: decode it all now, and the samples tell it.
+  if (length < 0) {
+    // No end page to tell the length: decode it all now, and the samples tell it.
     if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) return false;
     fileFrames_ = int64_t(samples.size()) / channels;
     return true;

@@ -13,10 +13,22 @@
     root.classList.toggle('over', id !== 'loading');
   }
 
+  // The program's code compiles (away from the page's thread) while the page starts WebGL.
+  const wasm = document.querySelector('link[rel=preload][type="application/wasm"]').href;
+  const response = fetch(wasm, { credentials: 'same-origin' });
+  const compiled = WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(response)
+    : response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+  compiled.catch(() => {});  // reported when the program asks for it
+
   // The check makes the game's own context, with the settings the program asks for (an
-  // opaque canvas, no depth, stencil or antialiasing): the program then gets this one
-  // rather than making a second, which costs as much again.
+  // opaque canvas, no depth, stencil or antialiasing), and at the size the program gives
+  // it: the program then takes this one as it is, rather than making a second or
+  // resizing it, which each cost about as much again.
   const canvas = byId('canvas');
+  const box = canvas.getBoundingClientRect();
+  canvas.width = Math.max(1, Math.round(box.width * devicePixelRatio));
+  canvas.height = Math.max(1, Math.round(box.height * devicePixelRatio));
   if (!canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false })) {
     byId('loading').style.display = 'none';
     showScreen('nowebgl');
@@ -45,6 +57,12 @@
 
   window.Module = {
     canvas,
+    instantiateWasm(imports, receive) {
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => failed('could not start the program: ' + e));
+      return {};
+    },
     arguments: ['--data', '/data'],
     // The data package reports "Downloading data... (loaded/total)".
     setStatus(text) {

@@ -190,7 +190,11 @@ void WebBackend::updateSize() {
   if (w != width_ || h != height_) {
     width_ = w;
     height_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // Resizing reallocates the drawing buffer: not when it has that size already (the
+    // page makes the context at the window's size).
+    int bufferWidth = 0, bufferHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &bufferWidth, &bufferHeight);
+    if (bufferWidth != w || bufferHeight != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     camera().setScreenSize(w, h);
   }
   portrait_ = gc_page_portrait() != 0;

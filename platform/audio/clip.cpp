@@ -111,7 +111,10 @@ bool AudioClip::setEncoded(std::string bytes, std::string& error) {
   samples.clear();
   if (length < 0) {
     // No end page to tell the length: decode it all now, and the samples tell it.
-    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) return false;
+    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) {
+      error = "ends before its last page (cut short?) and does not decode";
+      return false;
+    }
     fileFrames_ = int64_t(samples.size()) / channels;
     return true;
   }
@@ -127,7 +130,7 @@ const std::vector<int16_t>& AudioClip::decoded() const {
   if (decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error))
     samples = std::move(whole.samples);
   else
-    warn("sound \"" + name + "\": " + error + "; it stays silent");
+    warn("sound \"" + name + "\" cannot be decoded (" + error + "); it plays silently");
   encoded_.clear();
   encoded_.shrink_to_fit();
   return samples;

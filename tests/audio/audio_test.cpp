@@ -71,6 +71,44 @@ TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
   EXPECT_EQ(error, "not an Ogg Vorbis file");
 }
 
+// The format and length come from the file's page headers; a file they do not describe
+// is refused with the reason.
+TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
+  std::ifstream in(std::string(GC_TEST_SOUNDS) + "/chime.ogg", std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(whole.size(), 1000u);
+  const char* kCut = "ends before its last page (cut short?) and does not decode";
+  std::string threeChannels = whole;
+  threeChannels[39] = 3;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {"the whole file", whole, nullptr},
+      {"its first half (no last page)", whole.substr(0, whole.size() / 2), kCut},
+      {"its first page alone", whole.substr(0, 58), kCut},
+      {"three channels", threeChannels, "has 3 channels; only mono and stereo are played"},
+      {"not Ogg at all", std::string(100, 'x'), "not an Ogg Vorbis file"},
+      {"too short to say", whole.substr(0, 40), "not an Ogg Vorbis file"},
+  };
+  for (const Case& c : cases) {
+    AudioClip clip;
+    std::string error;
+    bool ok = clip.setEncoded(c.bytes, error);
+    if (c.error) {
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_EQ(error, c.error) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.what << ": " << error;
+    EXPECT_EQ(clip.channels, 2);
+    EXPECT_EQ(clip.sampleRate, 44100);
+    EXPECT_NEAR(clip.length(), 0.5, 0.002);
+    EXPECT_EQ(clip.decoded().size(), size_t(clip.frames()) * 2) << "the header's length is the samples'";
+  }
+}
+
 TEST_F(AudioTest, SceneFieldsNameClipsAndExplainBadNames) {
   const TypeInfo* type = types().find("AudioSource");
   ASSERT_NE(type, nullptr);

@@ -15,10 +15,16 @@
 
   // The program's code compiles (away from the page's thread) while the page starts WebGL.
   const wasm = document.querySelector('link[rel=preload][type="application/wasm"]').href;
-  const response = fetch(wasm, { credentials: 'same-origin' });
+  const fetchWasm = () => fetch(wasm, { credentials: 'same-origin' });
+  // The slower way, for a browser without streaming or a server that does not send the
+  // code as application/wasm.
+  const compileWhole = () =>
+    fetchWasm()
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(wasm + ': HTTP ' + r.status))))
+      .then((bytes) => WebAssembly.compile(bytes));
   const compiled = WebAssembly.compileStreaming
-    ? WebAssembly.compileStreaming(response)
-    : response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+    ? WebAssembly.compileStreaming(fetchWasm()).catch(compileWhole)
+    : compileWhole();
   compiled.catch(() => {});  // reported when the program asks for it
 
   // The check makes the game's own context, with the settings the program asks for (an

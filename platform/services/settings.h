@@ -46,7 +46,9 @@ class SettingsStore {
   virtual std::string where() const = 0;
   // Moves stored content that could not be used out of the way, for a person to look at.
   // Returns where it went, or "" (and why in error) when it could not be moved.
+  // Earlier set-aside copies are kept, up to this many.
   virtual std::string setAside(std::string& error) = 0;
+  static constexpr int kMaxSetAside = 1000;
 };
 
 // settings.json in a folder, which is made (with its parents) when first written to.
@@ -59,7 +61,6 @@ class FileSettingsStore : public SettingsStore {
   std::string setAside(std::string& error) override;
 
   static constexpr size_t kMaxSettingsBytes = size_t(1) << 20;
-  static constexpr int kMaxSetAside = 1000;
 
  private:
   void removeTemporaries() const;

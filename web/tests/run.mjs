@@ -338,12 +338,15 @@ test('unreadable stored settings are set aside and the game starts', async () =>
   await context.addInitScript(() => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('gadget-clinic.settings.bad', 'an earlier copy');
       localStorage.setItem('gadget-clinic.settings', '{"Privacy": 1,');
     }
   });
   const page = await openGame(DESKTOP, '', context);
   await presented(page, firstScene());
-  const aside = await page.evaluate(() => localStorage.getItem('gadget-clinic.settings.bad'));
+  const [earlier, aside] = await page.evaluate(() =>
+    ['', '.1'].map((n) => localStorage.getItem('gadget-clinic.settings.bad' + n)));
+  check(earlier === 'an earlier copy', `the earlier set-aside copy became: ${earlier}`);
   check(aside === '{"Privacy": 1,', `set aside: ${aside}`);
   check((await dump(page)).prefs.Privacy === undefined, 'the broken settings were used');
 });

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace gc {
 
@@ -89,16 +90,29 @@ std::string LocalStorageSettingsStore::where() const {
 }
 
 std::string LocalStorageSettingsStore::setAside(std::string& error) {
+  // Earlier set-aside copies are kept: this one takes the first free item of
+  // gadget-clinic.settings.bad, gadget-clinic.settings.bad.1, ...
+  std::string aside;
+  for (int n = 0; n < kMaxSetAside && aside.empty(); ++n) {
+    std::string item = std::string(kSetAsideItem) + (n ? "." + std::to_string(n) : "");
+    int taken = 0;
+    std::free(gc_storage_get(item.c_str(), &taken));
+    if (taken == 0) aside = item;
+  }
+  if (aside.empty()) {
+    error = std::to_string(kMaxSetAside) + " earlier ones are there already";
+    return "";
+  }
   int status = 0;
   char* text = gc_storage_get(kItem, &status);
-  bool moved = status > 0 && gc_storage_set(kSetAsideItem, text);
+  bool moved = status > 0 && gc_storage_set(aside.c_str(), text);
   std::free(text);
   if (!moved) {
     error = "the browser's local storage cannot be written";
     return "";
   }
   gc_storage_remove(kItem);
-  return std::string("the browser's local storage (") + kSetAsideItem + ")";
+  return "the browser's local storage (" + aside + ")";
 }
 
 }  // namespace gc

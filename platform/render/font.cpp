@@ -28,13 +28,13 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
   // coverage); texture rows from the bottom.
-  std::vector<uint8_t> rgba;
-  rgba.reserve(size_t(size) * rowsUsed * 4);
-  for (int y = rowsUsed - 1; y >= 0; --y)
-    for (int x = 0; x < size; ++x) {
-      uint8_t a = alpha[size_t(y) * size + x];
-      rgba.insert(rgba.end(), {a, a, a, a});
-    }
+  // (Written in place: appending texel by texel took the browser tens of ms.)
+  std::vector<uint8_t> rgba(size_t(size) * rowsUsed * 4);
+  uint8_t* out = rgba.data();
+  for (int y = rowsUsed - 1; y >= 0; --y) {
+    const unsigned char* row = alpha.data() + size_t(y) * size;
+    for (int x = 0; x < size; ++x, out += 4) out[0] = out[1] = out[2] = out[3] = row[x];
+  }
   font->texture_ = std::make_shared<Texture>(size, rowsUsed, std::move(rgba), TextureFilter::Linear);
   font->texture_->setPremultiplied(true);
   for (auto& b : baked)

@@ -38,6 +38,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The site people play is linked with a copy of this file compiled with GC_PLAYED_SITE:
+// without the test driver's tools (scenarios, the demo, the state dump, --help), whose
+// code it would only carry.
+#ifdef GC_PLAYED_SITE
+constexpr bool kTestTools = false;
+#else
+constexpr bool kTestTools = true;
+#endif
+
 // Set by SIGINT and SIGTERM; the frame loop ends at the end of the frame. A signal
 // handler can do nothing but set such a flag, hence this one process-wide value.
 volatile std::sig_atomic_t g_stopRequested = 0;
@@ -138,13 +147,14 @@ int startScenes(Engine& engine, const SceneLibrary& library, const std::string& 
 }
 
 // The frame loop, driven by the backend. Returns an exit status.
+// The frame function holds only references to heap objects and copies (see Session).
 int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Options& o, float fixedDt) {
-  auto last = std::chrono::steady_clock::now();
-  return backend.runFrames([&]() -> std::optional<int> {
+  return backend.runFrames([&engine, &backend, runner, &o, fixedDt,
+                            last = std::chrono::steady_clock::now()]() mutable -> std::optional<int> {
     if (o.frames && engine.time.frameCount >= *o.frames) return kExitOk;
     if (o.seconds && engine.time.unscaledTime + 1e-9 >= *o.seconds) return kExitOk;
     backend.pollEvents(engine);
-    if (runner) {
+    if (kTestTools && runner) {
       ScenarioRunner::State state = runner->step();
       if (state == ScenarioRunner::State::Failed) {
         printError(runner->error()->what());
@@ -169,11 +179,32 @@ int runFrames(Engine& engine, Backend& backend, ScenarioRunner* runner, const Op
   });
 }
 
-int play(Play& p) {
-  const Options& o = p.options;
-  std::unique_ptr<Backend> backend = createBackend(o);
-  statics().resetAll();
+// What a play's frames run on. In the browser the page's frame loop goes on after the
+// calls that started it are gone (Emscripten leaves main by unwinding its stack, and
+// destructors run on the way), so these live on the heap and, there, stay until the page
+// closes.
+struct Session {
+  Session(std::unique_ptr<Backend> b, const Options& o, const std::string& scenes)
+      : options(o), backend(std::move(b)), library(scenes) {}
+  Options options;
+  std::unique_ptr<Backend> backend;
   Engine engine;
+  SceneLibrary library;
+  std::optional<ScenarioRunner> runner;
+};
+
+int play(Play& p) {
+  std::unique_ptr<Backend> created = createBackend(p.options);
+  statics().resetAll();
+  auto owned = std::make_unique<Session>(std::move(created), p.options, p.dataDir + "/scenes");
+#ifdef __EMSCRIPTEN__
+  Session& session = *owned.release();  // the page's frame loop keeps it
+#else
+  Session& session = *owned;
+#endif
+  const Options& o = session.options;
+  Engine& engine = session.engine;
+  std::unique_ptr<Backend>& backend = session.backend;
   EngineOptions eo = engineOptions(p, *backend);
   setupEngine(engine, eo);
   engine.log.setOutput(p.logOut);
@@ -188,7 +219,7 @@ int play(Play& p) {
 
   // Scenes are read from the library; a bad file stops the run (status 4), at start-up or
   // when the game asks for it.
-  SceneLibrary library(p.dataDir + "/scenes");
+  SceneLibrary& library = session.library;
   engine.setSceneFactory([&library, reporting = p.report](std::string_view name) {
     std::unique_ptr<Scene> scene = library.load(name);
     if (scene && reporting) report("scene", name);
@@ -197,8 +228,8 @@ int play(Play& p) {
 
   // The runner starts before the first scene so that it hears that scene's first log lines.
   const float fixedDt = o.dt.value_or(1.0f / 60);
-  std::optional<ScenarioRunner> runner;
-  if (p.scenario) {
+  std::optional<ScenarioRunner>& runner = session.runner;
+  if (kTestTools && p.scenario) {
     runner.emplace(std::move(*p.scenario), engine, fixedDt);
     runner->screenshot = [&backend](const std::string& file, std::string& e) {
       return backend->screenshot(file, e);
@@ -211,7 +242,7 @@ int play(Play& p) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
   }
-  if (!o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
+  if (kTestTools && !o.dumpFile.empty() && !writeDump(engine, o.dumpFile, error)) {
     printError(error);
     if (status == kExitOk) status = kExitUsage;
   }
@@ -262,7 +293,7 @@ int playOnce(const Options& o, const std::string& dataDir, uint64_t seed, std::F
   Play p{o, dataDir, seed, logOut, o.scene, std::nullopt, false, false};
   std::string scenarioFile =
       o.autoplay.empty() ? o.scenarioFile : dataDir + "/scenarios/" + o.autoplay + ".txt";
-  if (!scenarioFile.empty()) {
+  if (kTestTools && !scenarioFile.empty()) {
     try {
       p.scenario = loadScenario(scenarioFile);
     } catch (const ScenarioError& e) {
@@ -279,7 +310,10 @@ int runProgram(const std::vector<std::string>& args) {
   CommandLine cl = parseCommandLine(args);
   if (!cl.error.empty()) return usageError(cl.error);
   const Options& o = cl.options;
-  if (o.help) {
+  if (!kTestTools &&
+      (o.help || o.demo || !o.scenarioFile.empty() || !o.autoplay.empty() || !o.dumpFile.empty()))
+    return usageError("--help, --demo, --scenario, --autoplay and --dump are not in the site's build");
+  if (kTestTools && o.help) {
     std::fputs(helpText(), stdout);
     return kExitOk;
   }
@@ -311,7 +345,7 @@ int runProgram(const std::vector<std::string>& args) {
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
 
-  int status = o.demo ? runDemo(o, dataDir, seed, logOut) : playOnce(o, dataDir, seed, logOut);
+  int status = kTestTools && o.demo ? runDemo(o, dataDir, seed, logOut) : playOnce(o, dataDir, seed, logOut);
   // A log that could not be written (a full disk) is a failed run, not a quiet loss.
   if (logOut && (std::fflush(logOut) != 0 || std::ferror(logOut))) {
     printError("--log " + o.logFile + ": cannot write to it (" + std::strerror(errno) + ")");

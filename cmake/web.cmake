@@ -34,19 +34,32 @@ set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "" FORCE)
 add_compile_options(-flto)
 add_link_options(-flto -Oz)
 
-# Exceptions carry the scene loader's and the scenario reader's messages, so they stay on
-# (Emscripten's JavaScript-based unwinding: its libraries come prebuilt for it).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions carry the scene loader's and the scenario reader's messages, so they stay on:
+# WebAssembly's own exceptions (every current browser has them; Emscripten's libraries
+# come prebuilt for them), smaller and quicker than unwinding through JavaScript. They
+# run the destructors of main's stack frames when the page's frame loop takes over
+# (Emscripten leaves main by throwing), which is why a play's objects live on the heap
+# (app/run.cpp).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# std::function without its type queries (target_type, target): the game never asks a
+# function what it holds, and each held lambda's type name and type record was about a
+# twentieth of the program. The game's own dynamic_cast and typeid keep working. The
+# switch is the standard library's own; set here for every source of the build, so that
+# all of them see one std::function.
+add_compile_definitions(_LIBCPP_NO_RTTI)
 
 # Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
 # events, a heap that grows, the small allocator; no Node or worker support code, no
-# setjmp, no WebGL extensions turned on unasked (the renderer needs none).
+# setjmp, no WebGL extensions turned on unasked (the renderer needs none); the optimiser's
+# whole pipeline run twice (its second run still finds about a kilobyte).
 set(GC_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sMALLOC=emmalloc
+    -sBINARYEN_EXTRA_PASSES=-Oz
     -sTEXTDECODER=2
     -sFORCE_FILESYSTEM=1
     -sSUPPORT_LONGJMP=0

@@ -4,21 +4,19 @@
 #include "platform/backends/web/browser.h"
 #endif
 
+#include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
+#include "platform/effects/animation.h"
+#include "platform/effects/particles.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/tween/tween.h"
+#include "platform/render/sprite.h"
 #include "platform/sequence/sequence.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/settings.h"
-#include "platform/assets/resources.h"
-#include "platform/effects/animation.h"
-#include "platform/effects/particles.h"
-#include "platform/input/input.h"
-#include "platform/render/camera.h"
-#include "platform/render/sprite.h"
-#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
 namespace gc {
@@ -61,7 +59,8 @@ void setupEngine(Engine& engine, const EngineOptions& options) {
   engine.addService<Sequences>(engine);
   // After Input: the card reads this frame's taps.
   engine.addService<Ads>(engine, AdsOptions{adsProvider(options), options.headless});
-  engine.addService<Audio>(openMixer(options.headless));
+  // A run with sound opens its device once the first frame is drawn.
+  engine.addService<Audio>(std::make_unique<NullMixer>(), /*deviceAfterFirstFrame=*/!options.headless);
   engine.addService<Resources>();
   engine.addService<SpriteRenderers>();
   // Effects advance in Phase::Tweens; keep them after the tweens, so that a value that

@@ -131,10 +131,8 @@ void Resources::readIndex() {
       break;
   }
   nlohmann::json index;
-  try {
-    index = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    warn(file + ": " + e.what());
+  if (JsonError e; !parseJson(text, index, e)) {
+    warn(file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
     return;
   }
   if (!index.is_object() || !index.value("sprites", nlohmann::json()).is_object() ||

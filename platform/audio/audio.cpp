@@ -103,7 +103,8 @@ void AudioSource::dumpPart(nlohmann::json& entry) const {
 
 // ---- Audio ----
 
-Audio::Audio(std::unique_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {
+Audio::Audio(std::unique_ptr<Mixer> mixer, bool deviceAfterFirstFrame)
+    : mixer_(std::move(mixer)), deviceWanted_(deviceAfterFirstFrame) {
   assert(mixer_);
 }
 
@@ -112,14 +113,18 @@ Audio::~Audio() {
 }
 
 void Audio::setMixer(std::unique_ptr<Mixer> mixer) {
-  assert(mixer && mixer_->voiceCount() == 0 && "switch mixers before anything plays");
-  bool wasPaused = mixer_->paused();
+  assert(mixer);
+  mixer->takeVoices(*mixer_);
   mixer_ = std::move(mixer);
-  mixer_->setPaused(wasPaused);
 }
 
 void Audio::onPhase(Phase phase) {
-  if (phase == Phase::Input) mixer_->advance(Engine::current().time.unscaledDeltaTime);
+  if (phase != Phase::Input) return;
+  if (deviceWanted_ && Engine::current().time.frameCount > 0) {
+    deviceWanted_ = false;
+    setMixer(openMixer(/*headless=*/false));
+  }
+  mixer_->advance(Engine::current().time.unscaledDeltaTime);
 }
 
 void Audio::onComponentRemoved(Component& c) {

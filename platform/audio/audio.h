@@ -18,6 +18,10 @@
 // (a minimised window, a full-screen advertisement).
 //
 // Volume 0 and mute silence a source but keep it playing, as a player's settings expect.
+//
+// A run with sound opens the device only after its first frame is drawn (opening it can
+// take a fifth of a second in a browser): until then the null mixer keeps time, and the
+// device plays on from there. Browsers also keep sound back until a person's first touch.
 #pragma once
 
 #include <memory>
@@ -72,24 +76,28 @@ class AudioSource : public Component {
 
 class Audio : public Service {
  public:
-  explicit Audio(std::unique_ptr<Mixer> mixer);
+  // The mixer to play through now; `deviceAfterFirstFrame`: replace it by the device's
+  // (openMixer) at the start of the second frame.
+  explicit Audio(std::unique_ptr<Mixer> mixer, bool deviceAfterFirstFrame = false);
   ~Audio() override;
 
   Mixer& mixer() const { return *mixer_; }
-  // Replaces the mixer (tests, start-up); nothing may be playing.
+  // Replaces the mixer; what plays goes on in the new one (Mixer::takeVoices).
   void setMixer(std::unique_ptr<Mixer> mixer);
   // Holds every voice where it is, or lets them go on.
   void setPaused(bool paused) { mixer_->setPaused(paused); }
   bool paused() const { return mixer_->paused(); }
   int voiceCount() const { return mixer_->voiceCount(); }
 
-  // Voices age in the input phase by the frame's unscaled time.
+  // Voices age in the input phase by the frame's unscaled time (where the device is
+  // opened, when it waits for the first frame).
   void onPhase(Phase phase) override;
   void onComponentRemoved(Component& c) override;
   void dump(nlohmann::json& root) const override;
 
  private:
   std::unique_ptr<Mixer> mixer_;
+  bool deviceWanted_;
 };
 
 inline Audio& audio() {

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 
-#include "platform/data/reading.h"
 #include "platform/core/log.h"
 #include "platform/data/reading.h"
 
@@ -21,13 +20,39 @@ namespace gc {
 
 namespace {
 
+// What an Ogg Vorbis file's first and last pages tell, with no decoding: the format (the
+// identification header, which fills the first page alone) and the length (the granule
+// position of the last page, which has the end-of-stream flag: the number of samples per
+// channel up to its end). False when the file does not start as one.
+bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& frames) {
+  auto byte = [&](size_t at) { return uint64_t(uint8_t(b[at])); };
+  auto little = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | byte(at + size_t(i));
+    return v;
+  };
+  if (b.size() < 58 || b.compare(0, 4, "OggS") != 0 || byte(26) != 1 || byte(27) != 30 || byte(28) != 1 ||
+      b.compare(29, 6, "vorbis") != 0)
+    return false;
+  channels = int(byte(39));
+  rate = int(little(40, 4));
+  frames = -1;
+  for (size_t at = b.rfind("OggS"); at != std::string::npos && at > 0; at = b.rfind("OggS", at - 1)) {
+    if (at + 27 > b.size() || byte(at + 4) != 0 || !(byte(at + 5) & 4)) continue;
+    auto granule = int64_t(little(at + 6, 8));
+    if (granule >= 0) frames = granule;
+    break;
+  }
+  return true;
+}
+
 struct CachedClip {
   std::unique_ptr<AudioClip> clip;  // null: the file failed to decode, for `error`
   std::string error;
 };
 
 struct ClipCache {
-  std::string folder;  // "" : <data folder>/audio
+  std::string folder;                                     // "" : <data folder>/audio
   std::map<std::string, CachedClip, std::less<>> byPath;  // failures too, so they are reported once
 };
 
@@ -54,7 +79,7 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
   if (readFile(path, bytes, unread) != FileRead::Ok) return nullptr;  // no such sound
   CachedClip entry;
   entry.clip = std::make_unique<AudioClip>();
-  if (decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *entry.clip, error)) {
+  if (entry.clip->setEncoded(std::move(bytes), error)) {
     entry.clip->name = std::string(name);
   } else {
     error = path + ": " + error;
@@ -65,6 +90,51 @@ const AudioClip* loadClip(std::string_view name, std::string& error) {
 }
 
 }  // namespace
+
+bool AudioClip::setEncoded(std::string bytes, std::string& error) {
+  int fileChannels = 0, rate = 0;
+  int64_t length = -1;
+  if (!readOggHeader(bytes, fileChannels, rate, length)) {
+    error = "not an Ogg Vorbis file";
+    return false;
+  }
+  if (fileChannels < 1 || fileChannels > 2) {
+    error = "has " + std::to_string(fileChannels) + " channels; only mono and stereo are played";
+    return false;
+  }
+  if (rate <= 0) {
+    error = "has no sample rate";
+    return false;
+  }
+  channels = fileChannels;
+  sampleRate = rate;
+  samples.clear();
+  if (length < 0) {
+    // No end page to tell the length: decode it all now, and the samples tell it.
+    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) {
+      error = "ends before its last page (cut short?) and does not decode";
+      return false;
+    }
+    fileFrames_ = int64_t(samples.size()) / channels;
+    return true;
+  }
+  fileFrames_ = length;
+  encoded_ = std::move(bytes);
+  return true;
+}
+
+const std::vector<int16_t>& AudioClip::decoded() const {
+  if (encoded_.empty()) return samples;
+  AudioClip whole;
+  std::string error;
+  if (decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error))
+    samples = std::move(whole.samples);
+  else
+    warn("sound \"" + name + "\" cannot be decoded (" + error + "); it plays silently");
+  encoded_.clear();
+  encoded_.shrink_to_fit();
+  return samples;
+}
 
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error) {
   int channels = 0, rate = 0;

@@ -58,6 +58,21 @@ void Mixer::setLoop(VoiceId id, bool loop) {
   }
 }
 
+void Mixer::takeVoices(Mixer& from) {
+  assert(&from != this);
+  stopAll();
+  for (Voice& v : from.voices_) from.deviceStop(v);
+  voices_ = std::move(from.voices_);
+  from.voices_.clear();
+  nextId_ = std::max(nextId_, from.nextId_);
+  startCount_ += from.startCount_;
+  paused_ = from.paused_;
+  for (Voice& v : voices_) {
+    v.handle = 0;
+    deviceStart(v);
+  }
+}
+
 void Mixer::advance(double dt) {
   assert(dt >= 0);
   if (paused_) return;

@@ -12,6 +12,7 @@
 //   VoiceId v = mixer->start(*clip, 0.3f, /*loop=*/true);
 //   mixer->advance(dt);                         // once a frame (the Audio service does it)
 //   mixer->isPlaying(v);
+//   device->takeVoices(*mixer);                 // a device opened later plays on from here
 //
 // Left out: positional sound, pitch, seeking and streaming.
 #pragma once
@@ -60,14 +61,19 @@ class Mixer {
   void setPaused(bool paused);
   bool paused() const { return paused_; }
 
+  // Takes over every voice of `from` (their ids, places in their clips and the pause), which
+  // is left with none: a device opened after the game started plays on what the null
+  // mixer was keeping time of, each voice from where it has got to.
+  void takeVoices(Mixer& from);
+
   const std::vector<Voice>& voices() const { return voices_; }
   int voiceCount() const { return int(voices_.size()); }
   // Voices started since the mixer was made.
   int64_t startCount() const { return startCount_; }
 
  protected:
-  // What a device does; the null mixer does nothing. deviceStart may set voice.handle.
-  // A voice started while paused waits for deviceResume.
+  // What a device does; the null mixer does nothing. deviceStart may set voice.handle and
+  // starts at voice.position. A voice started while paused waits for deviceResume.
   virtual void deviceStart(Voice&) {}
   virtual void deviceStop(Voice&) {}
   virtual void deviceGain(const Voice&) {}

@@ -45,6 +45,7 @@ class OpenAlMixer final : public Mixer {
     alSourcei(source, AL_BUFFER, ALint(buffer));
     alSourcef(source, AL_GAIN, v.gain);
     alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+    if (v.position > 0) alSourcef(source, AL_SEC_OFFSET, float(v.position));
     if (!paused()) alSourcePlay(source);
   }
 
@@ -83,8 +84,9 @@ class OpenAlMixer final : public Mixer {
     alGetError();
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return buffers_[&clip] = 0;
-    alBufferData(buffer, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip.samples.data(),
-                 ALsizei(clip.samples.size() * sizeof(int16_t)), ALsizei(clip.sampleRate));
+    const std::vector<int16_t>& samples = clip.decoded();
+    alBufferData(buffer, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                 ALsizei(samples.size() * sizeof(int16_t)), ALsizei(clip.sampleRate));
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &buffer);
       buffer = 0;

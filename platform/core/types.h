@@ -20,6 +20,7 @@
 // for their own handles (sprites, audio clips).
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -62,17 +63,50 @@ struct FieldCodec;  // static void read(const nlohmann::json&, T&, LoadContext&)
 enum class TypeKind { Part, Behaviour };
 enum class ArgKind { None, Text, Int };
 
+// A field's reader or writer, or an operation: a function without captures that gets its
+// member (a pointer to a data member or to a member function) back as its first
+// argument. Each registration adds one small function, where a std::function would add
+// its copy, destructor and table too (there are a few hundred of them).
+//   using Open = void (Door::*)();
+//   MemberFn<void(Component&)> open(&Door::open, [](Open m, Component& c) { (static_cast<Door&>(c).*m)(); });
+template <class Signature>
+class MemberFn;
+template <class R, class... Args>
+class MemberFn<R(Args...)> {
+ public:
+  MemberFn() = default;
+  template <class M, class F>
+  MemberFn(M member, F) : invoke_(&invoke<M, F>) {
+    static_assert(std::is_trivially_copyable_v<M> && sizeof(M) <= sizeof(member_));
+    static_assert(std::is_empty_v<F> && std::is_default_constructible_v<F>, "a function without captures");
+    std::memcpy(member_, &member, sizeof(M));
+  }
+  R operator()(Args... args) const { return invoke_(member_, std::forward<Args>(args)...); }
+  explicit operator bool() const { return invoke_ != nullptr; }
+
+ private:
+  template <class M, class F>
+  static R invoke(const unsigned char* bytes, Args... args) {
+    M member;
+    std::memcpy(&member, bytes, sizeof(M));
+    return F{}(member, std::forward<Args>(args)...);
+  }
+  R (*invoke_)(const unsigned char*, Args...) = nullptr;
+  // The largest pointer to member: one to a member function.
+  alignas(void*) unsigned char member_[sizeof(void(Component::*)())] = {};
+};
+
 struct FieldInfo {
   std::string name;
-  std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
-  std::function<nlohmann::json(const Component&)> write;
+  MemberFn<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  MemberFn<nlohmann::json(const Component&)> write;
   bool required = false;  // a scene file must set it (to something, for a reference)
 };
 
 struct OperationInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
-  std::function<void(Component&, const std::string& text, int number)> call;
+  MemberFn<void(Component&, const std::string& text, int number)> call;
 };
 
 struct TypeInfo {
@@ -80,7 +114,7 @@ struct TypeInfo {
   TypeKind kind = TypeKind::Behaviour;
   const TypeInfo* base = nullptr;  // whose fields and operations it shares
   std::type_index cppType = typeid(void);
-  std::function<std::unique_ptr<Component>()> create;
+  std::unique_ptr<Component> (*create)() = nullptr;
   // Checks a component after its fields were read (optional); throws FieldError.
   std::function<void(Component&)> validate;
   std::vector<FieldInfo> fields;
@@ -122,43 +156,54 @@ class TypeBuilder {
   // The member may be declared in a base class of T (a stage controller's NextBtn).
   template <class V, class Owner>
   requires std::is_base_of_v<Owner, T> TypeBuilder& field(std::string name, V Owner::*member) {
+    using Member = V Owner::*;
     info_.fields.push_back(
         {std::move(name),
-         [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-           FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
-         },
-         [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
+         {member, [](Member m, Component& c, const nlohmann::json& j,
+                     LoadContext& ctx) { FieldCodec<V>::read(j, static_cast<T&>(c).*m, ctx); }},
+         {member,
+          [](Member m, const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*m); }}});
     return *this;
   }
   // A field with its own accessors, for values kept behind a setter.
   template <class V>
   TypeBuilder& property(std::string name, V (T::*getter)() const, void (T::*setter)(V)) {
+    using Setter = void (T::*)(V);
+    using Getter = V (T::*)() const;
     info_.fields.push_back({std::move(name),
-                            [setter](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                              std::decay_t<V> v{};
-                              FieldCodec<std::decay_t<V>>::read(j, v, ctx);
-                              (static_cast<T&>(c).*setter)(v);
-                            },
-                            [getter](const Component& c) {
-                              return FieldCodec<std::decay_t<V>>::write((static_cast<const T&>(c).*getter)());
-                            }});
+                            {setter,
+                             [](Setter set, Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                               std::decay_t<V> v{};
+                               FieldCodec<std::decay_t<V>>::read(j, v, ctx);
+                               (static_cast<T&>(c).*set)(v);
+                             }},
+                            {getter, [](Getter get, const Component& c) {
+                               return FieldCodec<std::decay_t<V>>::write((static_cast<const T&>(c).*get)());
+                             }}});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)()) {
-    info_.operations.push_back({std::move(name), ArgKind::None,
-                                [fn](Component& c, const std::string&, int) { (static_cast<T&>(c).*fn)(); }});
+    using Fn = void (T::*)();
+    info_.operations.push_back(
+        {std::move(name), ArgKind::None, {fn, [](Fn f, Component& c, const std::string&, int) {
+                                            (static_cast<T&>(c).*f)();
+                                          }}});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+    using Fn = void (T::*)(const std::string&);
     info_.operations.push_back(
-        {std::move(name), ArgKind::Text,
-         [fn](Component& c, const std::string& s, int) { (static_cast<T&>(c).*fn)(s); }});
+        {std::move(name), ArgKind::Text, {fn, [](Fn f, Component& c, const std::string& s, int) {
+                                            (static_cast<T&>(c).*f)(s);
+                                          }}});
     return *this;
   }
   TypeBuilder& op(std::string name, void (T::*fn)(int)) {
-    info_.operations.push_back({std::move(name), ArgKind::Int, [fn](Component& c, const std::string&, int n) {
-                                  (static_cast<T&>(c).*fn)(n);
-                                }});
+    using Fn = void (T::*)(int);
+    info_.operations.push_back(
+        {std::move(name), ArgKind::Int, {fn, [](Fn f, Component& c, const std::string&, int n) {
+                                           (static_cast<T&>(c).*f)(n);
+                                         }}});
     return *this;
   }
   TypeBuilder& validate(std::function<void(T&)> check) {
@@ -179,7 +224,8 @@ class TypeRegistry {
     info->name = name;
     info->kind = kind;
     info->cppType = typeid(T);
-    if constexpr (std::is_default_constructible_v<T>) info->create = [] { return std::make_unique<T>(); };
+    if constexpr (std::is_default_constructible_v<T>)
+      info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     TypeInfo& ref = *info;
     byCpp_[typeid(T)] = &ref;
     byName_[std::move(name)] = &ref;

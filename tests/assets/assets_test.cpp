@@ -195,6 +195,17 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
       << said;
 }
 
+TEST_F(DataFolder, ABrokenIndexIsNamedWithWhereAndEveryLookupMisses) {
+  writeIndex("{\"sheets\": [],\n  \"sprites\": {\"ok\": }}");
+  test::TestEngine t;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(findSprite("ok"), nullptr);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find((folder_ / "sprites" / "sprites.json").string() + ":2:21: syntax error"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(DataFolder, ImagesLoadOnceAndReadFromTheBottom) {
   fs::create_directories(folder_ / "textures");
   writePng("textures/board.png", 3, 2);

@@ -54,9 +54,9 @@ TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_EQ(clip->sampleRate, c.rate);
     EXPECT_NEAR(clip->length(), c.seconds, 0.002) << c.name;
-    EXPECT_EQ(int64_t(clip->samples.size()), clip->frames() * c.channels);
+    EXPECT_EQ(int64_t(clip->decoded().size()), clip->frames() * c.channels);
     int peak = 0;
-    for (int16_t s : clip->samples) peak = std::max(peak, std::abs(int(s)));
+    for (int16_t s : clip->decoded()) peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 10000) << c.name << " decoded to silence";
     EXPECT_EQ(findClip(c.name), clip);
   }
@@ -69,6 +69,44 @@ TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
   const uint8_t junk[] = {'O', 'g', 'g', 'S', 0, 1, 2, 3};
   EXPECT_FALSE(decodeOgg(junk, sizeof junk, out, error));
   EXPECT_EQ(error, "not an Ogg Vorbis file");
+}
+
+// The format and length come from the file's page headers; a file they do not describe
+// is refused with the reason.
+TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
+  std::ifstream in(std::string(GC_TEST_SOUNDS) + "/chime.ogg", std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(whole.size(), 1000u);
+  const char* kCut = "ends before its last page (cut short?) and does not decode";
+  std::string threeChannels = whole;
+  threeChannels[39] = 3;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {"the whole file", whole, nullptr},
+      {"its first half (no last page)", whole.substr(0, whole.size() / 2), kCut},
+      {"its first page alone", whole.substr(0, 58), kCut},
+      {"three channels", threeChannels, "has 3 channels; only mono and stereo are played"},
+      {"not Ogg at all", std::string(100, 'x'), "not an Ogg Vorbis file"},
+      {"too short to say", whole.substr(0, 40), "not an Ogg Vorbis file"},
+  };
+  for (const Case& c : cases) {
+    AudioClip clip;
+    std::string error;
+    bool ok = clip.setEncoded(c.bytes, error);
+    if (c.error) {
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_EQ(error, c.error) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.what << ": " << error;
+    EXPECT_EQ(clip.channels, 2);
+    EXPECT_EQ(clip.sampleRate, 44100);
+    EXPECT_NEAR(clip.length(), 0.5, 0.002);
+    EXPECT_EQ(clip.decoded().size(), size_t(clip.frames()) * 2) << "the header's length is the samples'";
+  }
 }
 
 TEST_F(AudioTest, SceneFieldsNameClipsAndExplainBadNames) {
@@ -322,6 +360,55 @@ TEST_F(AudioTest, OpenAlMixerPlaysThroughARealDevice) {
   ALuint handle = mixer().voices()[0].handle;
   s.stop();
   EXPECT_EQ(audio().voiceCount(), 0);
+  EXPECT_FALSE(alIsSource(handle));
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// The device opened after the game started (as every windowed run does after its first
+// frame) plays on what the null mixer kept time of: same voices, from where they got to.
+TEST_F(AudioTest, ADeviceOpenedLaterPlaysOnFromWhereTheVoicesAre) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  {
+    Audio later(std::make_unique<NullMixer>(), /*deviceAfterFirstFrame=*/true);
+    later.onPhase(Phase::Input);
+    EXPECT_STREQ(later.mixer().name(), "null") << "the device waits until a frame is drawn";
+    t.frames(1);
+    later.onPhase(Phase::Input);
+    EXPECT_STREQ(later.mixer().name(), "openal");
+  }
+  auto& music = source(chime(), true, "Music");
+  auto& effects = source(nullptr, false, "Effects");
+  music.play();
+  t.seconds(0.2);
+  effects.playOneShot(tone());
+  audio().setPaused(true);
+  const VoiceId musicVoice = mixer().voices()[0].id;
+
+  auto device = openOpenAlMixer();
+  ASSERT_NE(device, nullptr);
+  t.engine.service<Audio>().setMixer(std::move(device));
+  ASSERT_STREQ(mixer().name(), "openal");
+  ASSERT_EQ(mixer().voiceCount(), 2);
+  EXPECT_EQ(mixer().voices()[0].id, musicVoice);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_EQ(effects.oneShotsPlaying(), 1);
+  EXPECT_TRUE(audio().paused()) << "the pause carries over";
+  ALuint handle = mixer().voices()[0].handle;
+  ASSERT_NE(handle, 0u);
+  ALint state = 0;
+  alGetSourcei(handle, AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING);
+  audio().setPaused(false);
+  alGetSourcei(handle, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  ALfloat offset = 0;
+  alGetSourcef(handle, AL_SEC_OFFSET, &offset);
+  EXPECT_NEAR(offset, 0.2, 0.05) << "the music goes on where it was, not from its start";
+
+  // New voices get new ids; the old ones still stop.
+  effects.playOneShot(tone());
+  EXPECT_GT(mixer().voices().back().id, mixer().voices()[1].id);
+  music.stop();
   EXPECT_FALSE(alIsSource(handle));
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }

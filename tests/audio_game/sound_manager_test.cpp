@@ -170,7 +170,7 @@ TEST(SoundManagerPrefab, FillsEverySlotAndPutsTheMusicOnLoopsound) {
   // Levels: effects peak at about -6 dBFS, the music at about -12, so effects stay clear over it.
   auto peak = [](const AudioClip* c) {
     int p = 0;
-    for (int16_t s : c->samples) p = std::max(p, std::abs(int(s)));
+    for (int16_t s : c->decoded()) p = std::max(p, std::abs(int(s)));
     return p / 32768.0;
   };
   std::vector<const AudioClip*> effects = {m.buttonClick,  m.ClickSound, m.SpraySound, m.BrushSound,

@@ -13,8 +13,29 @@
     root.classList.toggle('over', id !== 'loading');
   }
 
-  const probe = document.createElement('canvas');
-  if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
+  // The program's code compiles (away from the page's thread) while the page starts WebGL.
+  const wasm = document.querySelector('link[rel=preload][type="application/wasm"]').href;
+  const fetchWasm = () => fetch(wasm, { credentials: 'same-origin' });
+  // The slower way, for a browser without streaming or a server that does not send the
+  // code as application/wasm.
+  const compileWhole = () =>
+    fetchWasm()
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(wasm + ': HTTP ' + r.status))))
+      .then((bytes) => WebAssembly.compile(bytes));
+  const compiled = WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(fetchWasm()).catch(compileWhole)
+    : compileWhole();
+  compiled.catch(() => {});  // reported when the program asks for it
+
+  // The check makes the game's own context, with the settings the program asks for (an
+  // opaque canvas, no depth, stencil or antialiasing), and at the size the program gives
+  // it: the program then takes this one as it is, rather than making a second or
+  // resizing it, which each cost about as much again.
+  const canvas = byId('canvas');
+  const box = canvas.getBoundingClientRect();
+  canvas.width = Math.max(1, Math.round(box.width * devicePixelRatio));
+  canvas.height = Math.max(1, Math.round(box.height * devicePixelRatio));
+  if (!canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false })) {
     byId('loading').style.display = 'none';
     showScreen('nowebgl');
     return;
@@ -41,7 +62,13 @@
   }
 
   window.Module = {
-    canvas: byId('canvas'),
+    canvas,
+    instantiateWasm(imports, receive) {
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => failed('could not start the program: ' + e));
+      return {};
+    },
     arguments: ['--data', '/data'],
     // The data package reports "Downloading data... (loaded/total)".
     setStatus(text) {

@@ -209,6 +209,8 @@ test('the manifest makes the game installable: its icons and start page exist', 
 test('sound starts with the first touch', async () => {
   const page = await openGame(PHONE);
   await presented(page, firstScene());
+  // The sound device opens once the first frame is drawn.
+  await waitFor(page, () => typeof AL !== 'undefined' && Object.keys(AL.contexts).length > 0);
   // Headless Chromium lets sound start unasked; a suspended context stands for a
   // browser that waits for a gesture.
   await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));

@@ -141,6 +141,8 @@ WebBackend::~WebBackend() {
 
 bool WebBackend::createSurface(Engine& engine, const SurfaceOptions&, std::string& error) {
   engine_ = &engine;
+  // The page's WebGL check made the canvas's context with these same settings (page.js),
+  // so this finds that one.
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.alpha = EM_FALSE;  // an opaque canvas composites for free
@@ -188,7 +190,11 @@ void WebBackend::updateSize() {
   if (w != width_ || h != height_) {
     width_ = w;
     height_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // Resizing reallocates the drawing buffer: not when it has that size already (the
+    // page makes the context at the window's size).
+    int bufferWidth = 0, bufferHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &bufferWidth, &bufferHeight);
+    if (bufferWidth != w || bufferHeight != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     camera().setScreenSize(w, h);
   }
   portrait_ = gc_page_portrait() != 0;

@@ -9,8 +9,8 @@ writes build/web/dist/ (the site people play, with gadget-clinic.js/.wasm) and
 build/web/dist-test/ (the same with the test build of the program). Each site gets the
 page, the manifest, the icons (rendered from icon.svg), the data package and the
 service worker, whose list of files and version are filled in here; every file that
-compresses well also gets a gzip-compressed copy NAME.gz for the server to send. The
-programs' JavaScript is minified (terser, from Debian's node-terser), and the played
+compresses well also gets a gzip-compressed copy NAME.gz for the server to send. All
+JavaScript is minified (terser, from Debian's node-terser), and the played
 site's data package leaves out the test scenarios (scenarios/), which only the test
 build plays. Files are rewritten only when their content changes, and files no longer
 part of a site are removed, so the script can run at every build.
@@ -102,7 +102,7 @@ def build_site(out, files, sw_template):
     listed = ["./"] + sorted(files)
     version = hashlib.sha256(b"".join(hashlib.sha256(files[n]).digest() for n in sorted(files))).hexdigest()[:16]
     sw = sw_template.replace("@VERSION@", version).replace("@FILES@", json.dumps(listed))
-    files = dict(files, **{"sw.js": sw.encode()})
+    files = dict(files, **{"sw.js": minified(sw.encode(), "sw.js")})
     keep = set()
     for name, content in files.items():
         write_if_changed(os.path.join(out, name), content)
@@ -124,6 +124,7 @@ def main():
     a = p.parse_args()
 
     page = {name: read(os.path.join(a.page, name)) for name in PAGE_FILES}
+    page["page.js"] = minified(page["page.js"], "page.js")
     page.update(render_icons(a.rsvg, os.path.join(a.page, "icon.svg"), os.path.join(a.out, "icons")))
     sw_template = read(os.path.join(a.page, "sw.js")).decode()
 

@@ -51,13 +51,14 @@ add_link_options(-fwasm-exceptions)
 add_compile_definitions(_LIBCPP_NO_RTTI)
 
 # Link settings of every web program: WebGL 1 only, OpenAL over Web Audio, the html5
-# events, a heap that grows, the small allocator; no Node or worker support code, no
+# events, a heap that starts at 16 MB (the menu fits; both paths peak near 23 MB) and
+# grows, the small allocator; no Node or worker support code, no
 # setjmp, no WebGL extensions turned on unasked (the renderer needs none); the optimiser's
 # whole pipeline run twice (its second run still finds about a kilobyte).
 set(GC_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216
     -sMALLOC=emmalloc
     -sBINARYEN_EXTRA_PASSES=-Oz
     -sTEXTDECODER=2

@@ -23,8 +23,9 @@ int paeth(int a, int b, int c) {
 }  // namespace
 
 void flipRows(uint8_t* rows, size_t rowBytes, size_t count) {
+  if (count < 2) return;
   std::vector<uint8_t> row(rowBytes);
-  for (size_t top = 0, bottom = count - 1; top < bottom && count > 0; ++top, --bottom) {
+  for (size_t top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
     std::memcpy(row.data(), rows + top * rowBytes, rowBytes);
     std::memcpy(rows + top * rowBytes, rows + bottom * rowBytes, rowBytes);
     std::memcpy(rows + bottom * rowBytes, row.data(), rowBytes);

@@ -132,7 +132,7 @@ void Resources::readIndex() {
   }
   nlohmann::json index;
   if (JsonError e; !parseJson(text, index, e)) {
-    warn(file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
+    warn(e.in(file));
     return;
   }
   if (!index.is_object() || !index.value("sprites", nlohmann::json()).is_object() ||

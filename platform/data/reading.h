@@ -30,6 +30,10 @@ std::string shortened(std::string_view text);
 struct JsonError {
   size_t line = 0, column = 0;  // from 1
   std::string message;          // "syntax error: ...", "number out of range: ...", ...
+  // "FILE:LINE:COLUMN: message"
+  std::string in(const std::string& file) const {
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+  }
 };
 
 // Parses JSON text into out. On any fault (syntax, a number no double holds, nesting

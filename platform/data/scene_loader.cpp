@@ -46,7 +46,7 @@ bool validName(std::string_view name) {
 }
 
 std::string syntaxError(const std::string& file, const JsonError& e) {
-  return "error: " + file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+  return "error: " + e.in(file);
 }
 
 }  // namespace

@@ -39,6 +39,20 @@ SceneObject* pressedSwitch(SceneObject* fallback) {
   return selected ? selected : fallback;
 }
 
+// The tool and machine loops stand still with the game while the panel holds it, and go
+// on from where they were when it lets go; the music plays on.
+void holdLoops(bool hold) {
+  SoundManager* m = SoundManager::instance.value.get();
+  if (!m) return;
+  for (AudioSource* loop : {m->loopSource1, m->loopSource2, m->effectloopSource, m->effectloopSource1}) {
+    if (!loop) continue;
+    if (hold)
+      loop->pause();
+    else
+      loop->unPause();
+  }
+}
+
 void playClick() {
   if (SoundManager::instance.value) SoundManager::instance->PlayEffect(SoundManager::instance->buttonClick);
 }
@@ -146,7 +160,10 @@ Sequence SoundController::PlaySettingButtonsAnim(SceneObject* settingButton) {
       if (SceneObject* marker = childAt(*settingButton, openAt[i])) flyTo(small[i], marker->position());
     co_await wait(kMoveTime);
     if (!button) co_return;
-    if (engine.activeSceneName() != "0MainScene") engine.time.timeScale = 0;
+    if (engine.activeSceneName() != "0MainScene") {
+      engine.time.timeScale = 0;
+      holdLoops(true);
+    }
     if (maskingImage) maskingImage->setActive(true);
     setInteractable(button.get(), true);
     for (auto& o : small) setInteractable(o.get(), true);
@@ -154,6 +171,7 @@ Sequence SoundController::PlaySettingButtonsAnim(SceneObject* settingButton) {
     for (auto& o : small) setInteractable(o.get(), false);
     if (maskingImage) maskingImage->setActive(false);
     engine.time.timeScale = 1;
+    holdLoops(false);
     setPicture(settingButton, settingsSp);
     Vec3 home = settingButton->position();
     for (auto& o : small)

@@ -1,7 +1,8 @@
 // SoundController: the settings panel of a scene. The settings button (a cog) opens a
 // fan of four small buttons, the sound-effect switch and the music switch among them,
 // and pauses the game (time scale 0) until the cross or the dark masking image behind
-// the buttons closes it again.
+// the buttons closes it again. Meanwhile the sound manager's tool and machine loops
+// (every looping channel but the music) are paused too, and go on where they were.
 //
 // The scene data places the panel with the prefab scenes/prefabs/SettingsPanel.json:
 //   {"prefab": "SettingsPanel"}      // last among the scene's UI, so that it draws on top

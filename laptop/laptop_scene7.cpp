@@ -11,6 +11,7 @@
 #include "platform/services/settings.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
+#include "stage/frame_buttons.h"
 #include "stage/moves.h"
 
 namespace gc {
@@ -76,6 +77,8 @@ void LaptopScene7::stageStart() {
   if (SceneObject* brush = Engine::current().find("PaintBrushD"))
     if (auto* box = brush->get<BoxCollider2D>()) brushBox = {box->size, box->offset};
   for (SceneObject* o : {RateBtn, HomeBtn, ReplayBtn}) o->setActive(false);
+  // The end screen's Home and Replay are all that is left to do: they leave at once.
+  for (SceneObject* o : {HomeBtn, ReplayBtn}) ConfirmExit::leaveAtOnce(*o);
   Deco1 = false;
   Deco2 = false;
   DecoAll = false;

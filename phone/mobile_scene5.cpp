@@ -7,6 +7,7 @@
 namespace gc {
 
 void MobileScene5::stageStart() {
+  CoverNumber = 0;
   DoneBtn->setActive(false);
 }
 
@@ -17,6 +18,7 @@ void MobileScene5::MobileDeco(int coverNumber) {
   setColor(cover, {1, 1, 1, 1});
   cover.get<SpriteRenderer>()->sprite =
       &spriteByPath("MobileProcess/Scene5/Cover" + std::to_string(coverNumber));
+  CoverNumber = coverNumber;
 }
 
 void MobileScene5::DoneBtnPress() {

@@ -1,7 +1,12 @@
 #include "phone/mobile_scene6.h"
 
+#include <string>
+
+#include "phone/mobile_scene5.h"
+
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
+#include "stage/frame_buttons.h"
 #include "stage/moves.h"
 
 namespace gc {
@@ -42,6 +47,13 @@ MobileScene6& controller() {
 
 void MobileScene6::stageStart() {
   for (SceneObject* o : {HomeBtn, ReplayBtn, RateBtn}) o->setActive(false);
+  // The end screen's Home and Replay are all that is left to do: they leave at once.
+  for (SceneObject* o : {HomeBtn, ReplayBtn}) ConfirmExit::leaveAtOnce(*o);
+  // The phone wears the cover chosen in the cover stage (the scene's own, the first,
+  // when none was).
+  if (int cover = MobileScene5::CoverNumber; cover > 0)
+    named("MobileBack").get<SpriteRenderer>()->sprite =
+        &spriteByPath("MobileProcess/Scene6/mobile_back" + std::to_string(cover));
   springTo(named("Box"), {1.89f, -0.78f, 0}, 0.5f);
   springTo(named("MobileBack"), {-4.16f, -0.29f, 0}, 0.5f).onComplete([] {
     downArrow(kPhoneArrow.x, kPhoneArrow.y);

@@ -1,6 +1,7 @@
 // Phone stage 6, "MobileProcessScene6": the mended phone packed in its box. The open box
-// "Box" and the phone's back "MobileBack" spring in; the phone carried onto the box settles
-// in; the lid "BoxClose" springs in and, carried onto the box, closes it; the box with its
+// "Box" and the phone's back "MobileBack" (wearing the cover chosen in the cover stage,
+// MobileScene5::CoverNumber: "MobileProcess/Scene6/mobile_back" + n) spring in; the phone carried onto the
+// box settles in; the lid "BoxClose" springs in and, carried onto the box, closes it; the box with its
 // contents moves to the middle, the final celebration plays and the settings button gives
 // way to Home, Replay and Rate. The phone path ends here: no Next.
 //

@@ -17,6 +17,7 @@
 #include "platform/ui/elements.h"
 #include "shell/loading_scene.h"
 #include "stage/camera_controls.h"
+#include "stage/frame_buttons.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
@@ -184,6 +185,7 @@ void registerStageTypes(TypeRegistry& registry) {
   registry.add<DownArrowEffect>("DownArrowEffect");
   registry.add<LeftArrowEffect>("LeftArrowEffect");
   registerCameraControlTypes(registry);
+  registerFrameButtonTypes(registry);
 }
 
 }  // namespace gc

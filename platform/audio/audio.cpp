@@ -51,6 +51,7 @@ void AudioSource::play() {
   Mixer& m = audio().mixer();
   m.stop(voice_);
   voice_ = clip_ ? m.start(*clip_, gain(1), loop_) : 0;
+  if (paused_) unPause();
 }
 
 void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {
@@ -61,10 +62,13 @@ void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {
   }
   forgetEnded();
   float scale = std::max(volumeScale, 0.0f);
-  oneShots_.push_back({audio().mixer().start(*clip, gain(scale), false), scale});
+  Mixer& m = audio().mixer();
+  oneShots_.push_back({m.start(*clip, gain(scale), false), scale});
+  if (paused_) m.setVoicePaused(oneShots_.back().voice, true);
 }
 
 void AudioSource::stop() {
+  paused_ = false;
   if (!voice_ && oneShots_.empty()) return;
   Mixer& m = audio().mixer();
   m.stop(voice_);
@@ -75,6 +79,21 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const {
   return voice_ && audio().mixer().isPlaying(voice_);
+}
+
+void AudioSource::holdVoices(bool paused) {
+  paused_ = paused;
+  Mixer& m = audio().mixer();
+  m.setVoicePaused(voice_, paused);
+  for (auto& s : oneShots_) m.setVoicePaused(s.voice, paused);
+}
+
+void AudioSource::pause() {
+  if (!paused_) holdVoices(true);
+}
+
+void AudioSource::unPause() {
+  if (paused_) holdVoices(false);
 }
 
 int AudioSource::oneShotsPlaying() const {
@@ -99,6 +118,7 @@ void AudioSource::dumpPart(nlohmann::json& entry) const {
                     {"loop", loop_},
                     {"mute", mute_},
                     {"oneShots", oneShotsPlaying()}};
+  if (paused_) entry["audio"]["paused"] = true;
 }
 
 // ---- Audio ----

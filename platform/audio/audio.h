@@ -15,7 +15,13 @@
 // stop() ends the own clip and the one-shots. A source that is disabled, removed, or
 // whose object is deactivated or destroyed stops; a disabled source does not play.
 // Sound runs in real time: a time scale of 0 does not hold it; Audio::setPaused does
-// (a minimised window, a full-screen advertisement).
+// (a minimised window, a full-screen advertisement), and so does pause() for one source
+// (a tool's loop while a panel holds the game):
+//
+//   loop.pause();      // its sounds keep their place; isPlaying() stays true
+//   loop.unPause();    // and go on from there
+//
+// play() and stop() let a paused source go; a one-shot started meanwhile waits with it.
 //
 // Volume 0 and mute silence a source but keep it playing, as a player's settings expect.
 //
@@ -51,6 +57,9 @@ class AudioSource : public Component {
   void playOneShot(const AudioClip* clip, float volumeScale = 1);
   void stop();
   bool isPlaying() const;
+  void pause();
+  void unPause();
+  bool isPaused() const { return paused_; }
   int oneShotsPlaying() const;
 
   void onEnable() override;
@@ -65,11 +74,13 @@ class AudioSource : public Component {
   float gain(float scale) const { return mute_ ? 0 : volume_ * scale; }
   void applyGain();
   void forgetEnded();
+  void holdVoices(bool paused);
 
   const AudioClip* clip_ = nullptr;
   float volume_ = 1;
   bool loop_ = false;
   bool mute_ = false;
+  bool paused_ = false;
   VoiceId voice_ = 0;
   std::vector<OneShot> oneShots_;
 };

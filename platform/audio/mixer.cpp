@@ -58,6 +58,18 @@ void Mixer::setLoop(VoiceId id, bool loop) {
   }
 }
 
+void Mixer::setVoicePaused(VoiceId id, bool paused) {
+  if (Voice* v = find(id); v && v->paused != paused) {
+    v->paused = paused;
+    deviceVoicePaused(*v);
+  }
+}
+
+bool Mixer::voicePaused(VoiceId id) const {
+  const Voice* v = find(id);
+  return v && v->paused;
+}
+
 void Mixer::takeVoices(Mixer& from) {
   assert(&from != this);
   stopAll();
@@ -78,6 +90,10 @@ void Mixer::advance(double dt) {
   if (paused_) return;
   for (size_t i = 0; i < voices_.size();) {
     Voice& v = voices_[i];
+    if (v.paused) {
+      ++i;
+      continue;
+    }
     double length = v.clip->length();
     v.position += dt;
     if (v.position < length) {

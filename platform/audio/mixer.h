@@ -6,6 +6,8 @@
 // and without sound hardware: a voice plays from its start until its clip's length has
 // passed in real (unscaled) frame time, or until it is stopped; a looped voice plays
 // until stopped. While the mixer is paused, voices keep their place and time stands.
+// One voice can be held on its own too (setVoicePaused): it keeps its place, and its time
+// stands, until it is let go, whatever the mixer does meanwhile.
 //
 //   auto mixer = openOpenAlMixer();             // nullptr when no device can be opened
 //   if (!mixer) mixer = std::make_unique<NullMixer>();
@@ -36,6 +38,7 @@ class Mixer {
     float gain = 1;  // 0..1
     bool loop = false;
     double position = 0;  // seconds into the clip
+    bool paused = false;  // held on its own (setVoicePaused)
     uint32_t handle = 0;  // the device's own handle (an OpenAL source), 0: none
   };
 
@@ -55,6 +58,9 @@ class Mixer {
   // Turning looping off lets the voice play to the end of its current pass.
   void setLoop(VoiceId id, bool loop);
   bool isPlaying(VoiceId id) const { return find(id) != nullptr; }
+  // Holds one voice where it is, or lets it go on (a held voice still counts as playing).
+  void setVoicePaused(VoiceId id, bool paused);
+  bool voicePaused(VoiceId id) const;
 
   // Ages every voice by dt seconds of real time; non-looping voices past their end stop.
   void advance(double dt);
@@ -73,13 +79,16 @@ class Mixer {
 
  protected:
   // What a device does; the null mixer does nothing. deviceStart may set voice.handle and
-  // starts at voice.position. A voice started while paused waits for deviceResume.
+  // starts at voice.position. A voice started while the mixer is paused waits for
+  // deviceResume, a held one for deviceVoicePaused; deviceResume leaves held voices be.
   virtual void deviceStart(Voice&) {}
   virtual void deviceStop(Voice&) {}
   virtual void deviceGain(const Voice&) {}
   virtual void deviceLoop(const Voice&) {}
   virtual void devicePause() {}
   virtual void deviceResume() {}
+  // The voice was held or let go (voice.paused says which).
+  virtual void deviceVoicePaused(const Voice&) {}
 
  private:
   const Voice* find(VoiceId id) const;

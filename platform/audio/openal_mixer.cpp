@@ -46,7 +46,7 @@ class OpenAlMixer final : public Mixer {
     alSourcef(source, AL_GAIN, v.gain);
     alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
     if (v.position > 0) alSourcef(source, AL_SEC_OFFSET, float(v.position));
-    if (!paused()) alSourcePlay(source);
+    if (!paused() && !v.paused) alSourcePlay(source);
   }
 
   void deviceStop(Voice& v) override {
@@ -70,11 +70,23 @@ class OpenAlMixer final : public Mixer {
   void deviceResume() override {
     // A source that already ran out stays quiet: playing it again would restart it.
     for (auto& v : voices()) {
-      if (!v.handle) continue;
+      if (!v.handle || v.paused) continue;
       ALint state = 0;
       alGetSourcei(v.handle, AL_SOURCE_STATE, &state);
       if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(v.handle);
     }
+  }
+
+  void deviceVoicePaused(const Voice& v) override {
+    if (!v.handle) return;
+    if (v.paused) {
+      alSourcePause(v.handle);
+      return;
+    }
+    if (paused()) return;  // the mixer's own resume starts it
+    ALint state = 0;
+    alGetSourcei(v.handle, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(v.handle);
   }
 
  private:

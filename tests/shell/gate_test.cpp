@@ -93,7 +93,7 @@ TEST(ParentGate, EveryLinkWaitsAtTheGateAndOnlyTheRightAnswerOpensIt) {
       Counter& busy = g.t.engine.activeScene()->create("Busy").add<Counter>();  // in the loaded scene
       SceneObject& button = g.named(way.button);
       button.setActive(true);  // as a stage's end shows its Rate button
-      g.t.frames(1);
+      g.t.seconds(0.5);        // a button just shown takes taps once it has been seen
       Vec2 under = button.get<RectTransform>()->screenCenter();
       g.tap(button);
       ASSERT_EQ(device().links().size(), 1u);

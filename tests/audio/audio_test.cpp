@@ -1,6 +1,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -410,6 +411,57 @@ TEST_F(AudioTest, ADeviceOpenedLaterPlaysOnFromWhereTheVoicesAre) {
   EXPECT_GT(mixer().voices().back().id, mixer().voices()[1].id);
   music.stop();
   EXPECT_FALSE(alIsSource(handle));
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// One source held on its own (a tool's loop behind a panel) keeps its place whatever the
+// mixer does meanwhile, also on a device opened later, and goes on from there.
+TEST_F(AudioTest, AHeldSourceKeepsItsPlaceThroughPausesAndANewDevice) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  auto& loop = source(chime(), true, "Loop");
+  auto& music = source(chime(), true, "Music");
+  loop.play();
+  music.play();
+  t.seconds(0.2);
+  loop.pause();
+  loop.playOneShot(tone());
+  auto position = [&](size_t i) { return mixer().voices()[i].position; };  // loop, music, one-shot
+  const double held = position(0), music0 = position(1);
+  t.seconds(1);
+  audio().setPaused(true);
+  audio().setPaused(false);
+  t.seconds(0.1);
+  EXPECT_EQ(position(0), held);
+  EXPECT_EQ(position(2), 0) << "a one-shot started meanwhile waits with its source";
+  EXPECT_NEAR(position(1), std::fmod(music0 + 1.1, chime()->length()), 0.02) << "the others play on";
+  EXPECT_TRUE(loop.isPlaying() && loop.isPaused());
+
+  auto device = openOpenAlMixer();
+  ASSERT_NE(device, nullptr);
+  t.engine.service<Audio>().setMixer(std::move(device));
+  ALuint handle = mixer().voices()[0].handle;
+  ASSERT_NE(handle, 0u);
+  ALint state = 0;
+  alGetSourcei(handle, AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING) << "still held on the device";
+  alGetSourcei(mixer().voices()[1].handle, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+
+  loop.unPause();
+  alGetSourcei(handle, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  ALfloat offset = 0;
+  alGetSourcef(handle, AL_SEC_OFFSET, &offset);
+  EXPECT_NEAR(offset, held, 0.05) << "from where it was held";
+  t.seconds(0.1);
+  EXPECT_NEAR(position(0), held + 0.1, 0.02);
+
+  // play() and stop() let a held source go.
+  loop.pause();
+  loop.play();
+  EXPECT_FALSE(loop.isPaused());
+  t.seconds(0.1);
+  EXPECT_GT(mixer().voices().back().position, 0);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 

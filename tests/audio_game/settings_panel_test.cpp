@@ -3,6 +3,7 @@
 // the channel volumes and are remembered.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -326,4 +327,43 @@ TEST(SettingsPanelRuns, SwitchesPersistAcrossRunsWithTheSameSettingsFolder) {
   EXPECT_EQ(m.loopSource->volume(), 0);
   EXPECT_EQ(m.effectSource->volume(), kVolumeOn);
   std::filesystem::remove_all(dir);
+}
+
+// The game stands still while the panel is open, and so do the tools' and machines'
+// loops: each goes on from where it was when the panel closes. The music plays on.
+TEST_F(SettingsPanelTest, WhileOpenTheLoopsStandStillAndTheMusicPlaysOn) {
+  AudioClip music, spark;
+  music.samples.assign(44100 * 60, 0);  // a minute
+  spark.samples.assign(44100 * 2, 0);   // two seconds, looped
+  start();
+  manager.PlayLoop(&music);
+  manager.PlayLoop1(&spark);
+  manager.PlayLoopEffect(&spark);
+  auto at = [&](const AudioClip& clip) {
+    std::vector<double> positions;
+    for (auto& v : audio().mixer().voices())
+      if (v.clip == &clip) positions.push_back(v.position);
+    return positions;
+  };
+  t.seconds(0.5);
+  for (const char* closeWith : {"cross", "masking image"}) {
+    SCOPED_TRACE(closeWith);
+    tap(t, *panel.cog);
+    t.seconds(0.1);
+    ASSERT_EQ(t.engine.time.timeScale, 0);
+    const std::vector<double> held = at(spark);
+    const double musicThen = at(music).at(0);
+    ASSERT_EQ(held.size(), 2u);
+    t.seconds(1);
+    EXPECT_EQ(at(spark), held) << "the loops wait";
+    EXPECT_NEAR(at(music).at(0), musicThen + 1, 0.02) << "the music plays on";
+    EXPECT_TRUE(manager.loopSource1->isPlaying()) << "a held loop is not over";
+
+    if (std::string(closeWith) == "cross")
+      tap(t, *panel.cog);
+    else
+      tapAt(t, {200, 200});
+    t.seconds(0.5);
+    for (double p : at(spark)) EXPECT_NEAR(p, std::fmod(held[0] + 0.5, 2.0), 0.05) << "from where it was";
+  }
 }

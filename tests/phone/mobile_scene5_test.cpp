@@ -60,3 +60,28 @@ TEST(MobileScene5, TheScenarioGoesOnToTheBox) {
   EXPECT_EQ(s.playScenario("MobileProcessScene5"), "");
   EXPECT_EQ(LoadingScene::SceneName.value, "MobileProcessScene6");
 }
+
+// The phone packed in the box wears the cover chosen last; a path started again
+// chooses anew.
+TEST(MobileScene5, TheBoxedPhoneWearsTheChosenCoverAndEachVisitChoosesAnew) {
+  Stage5 s;
+  for (int cover : {3, 2}) {
+    SCOPED_TRACE(cover);
+    if (cover == 2) {
+      s.engine().loadScene("MobileProcessScene5");
+      s.t.frames(2);
+      EXPECT_EQ(MobileScene5::CoverNumber.value, 0) << "nothing chosen yet on this visit";
+    }
+    s.t.seconds(0.5);
+    s.tap(s.obj("CoverBtn4"));
+    s.t.seconds(0.3);
+    s.tap(s.obj("CoverBtn" + std::to_string(cover)));
+    s.t.seconds(0.3);
+    s.tap(s.obj("DoneBtn"));
+    s.t.seconds(0.5);
+    s.tap(*s.stage().NextBtn);
+    s.t.seconds(5);
+    ASSERT_EQ(s.engine().activeSceneName(), "MobileProcessScene6");
+    EXPECT_EQ(s.obj("MobileBack").get<SpriteRenderer>()->sprite->name, "mobile_back" + std::to_string(cover));
+  }
+}

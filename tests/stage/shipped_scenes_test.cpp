@@ -35,23 +35,29 @@ TEST(ShippedScenes, EveryButtonIsBoundToSomething) {
 TEST(ShippedScenes, TheStageFramesHomeAndReplayLeaveEveryStageAlsoFromTheSettingsPanel) {
   struct Case {
     const char* button;
+    const char* tick;  // the frame's own ask first; the panel's, a grown-up's, do not
     bool inPanel;
     const char* leadsTo;
   };
   const Case cases[] = {
-      {"HomeBtn", false, "MainMenu"},
-      {"ReplayBtn", false, "SelectionScene"},
-      {"SettingHomeBtn", true, "MainMenu"},
-      {"SettingReplayBtn", true, "SelectionScene"},
+      {"HomeBtn", "HomeTick", false, "MainMenu"},
+      {"ReplayBtn", "ReplayTick", false, "SelectionScene"},
+      {"SettingHomeBtn", nullptr, true, "MainMenu"},
+      {"SettingReplayBtn", nullptr, true, "SelectionScene"},
   };
   for (const char* stage : {"LaptopScene1", "LaptopScene2"})
     for (const Case& c : cases) {
       test::StageFixture f(stage);
+      f.t.seconds(0.5);
       if (c.inPanel) {
         f.tap(f.obj("SettingsBtn"));
         f.t.seconds(1);
       }
       f.tap(f.obj(c.button));
+      if (c.tick) {
+        f.t.seconds(0.3);
+        f.tap(f.obj(c.tick));
+      }
       f.t.frames(2);
       EXPECT_EQ(f.engine().activeSceneName(), c.leadsTo) << stage << ": " << c.button;
       EXPECT_EQ(f.engine().time.timeScale, 1) << stage << ": " << c.button;

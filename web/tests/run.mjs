@@ -539,6 +539,46 @@ test('the whole phone path, both visits included, plays to the end screen in the
   check(end.scene === 'MainMenu', `the path ends in ${end.scene}, not back at the menu`);
 });
 
+// ---- the stage frame's buttons under a real finger ----
+// One touch on Home in a stage only asks (its tick leaves), and a quick double tap on
+// the cover stage's Done does not press the Next that comes up in the same place.
+
+const objectActive = (page, name) => page.evaluate((n) => !!window.gadget.locate(n), name);
+
+test('a touch on Home in a stage asks first; only its tick leaves for the menu', async () => {
+  if (!hasScene('LaptopScene2')) skip('no LaptopScene2 scene in the data yet');
+  const page = await openGame(PHONE, '?scene=LaptopScene2');
+  await presented(page, 'LaptopScene2');
+  await page.waitForTimeout(600);
+  await touchTap(page, 'HomeBtn');
+  await page.waitForTimeout(300);
+  check((await dump(page)).scene === 'LaptopScene2', 'one touch on Home left the stage');
+  check(await objectActive(page, 'HomeTick'), 'Home shows no tick');
+  await touchTap(page, 'HomeTick');
+  await activeScene(page, 'MainMenu');
+  noProblems(page);
+});
+
+test('a quick double tap on Done in the cover stage does not press the Next under it', async () => {
+  if (!hasScene('MobileProcessScene5')) skip('no MobileProcessScene5 scene in the data yet');
+  const page = await openGame(PHONE, '?scene=MobileProcessScene5');
+  await presented(page, 'MobileProcessScene5');
+  await page.waitForTimeout(600);
+  await touchTap(page, 'CoverBtn2');
+  await waitFor(page, () => !!window.gadget.locate('DoneBtn'));
+  await page.waitForTimeout(300);
+  const done = await page.evaluate(() => window.gadget.locate('DoneBtn'));
+  await page.touchscreen.tap(done.x, done.y);
+  await page.waitForTimeout(60);
+  await page.touchscreen.tap(done.x, done.y);
+  await page.waitForTimeout(700);
+  check((await dump(page)).scene === 'MobileProcessScene5', 'the second tap pressed Next and left the stage');
+  check(await objectActive(page, 'NextBtn'), 'no Next after Done');
+  await touchTap(page, 'NextBtn');
+  await activeScene(page, 'LoadingScene');
+  noProblems(page);
+});
+
 // ---- the run ----
 
 check(existsSync(join(site, 'index.html')), `no site at ${site}: build the web preset first`);

@@ -320,6 +320,46 @@ test('a real touch drag moves a tool', async () => {
   noProblems(page);
 });
 
+// ---- a tool caught as it lands ----
+// The finger comes down on the brush while it still flies in and stays down; once the
+// brush has arrived it follows that same touch, with no second press.
+test('a tool touched while it flies in follows that touch once it lands', async () => {
+  if (!hasScene('LaptopScene1')) skip('no cleaning stage in the data yet');
+  const page = await openGame(PHONE, '?scene=LaptopScene1');
+  await waitFor(page, () => window.gadget && window.gadget.locate('BrushBtn'));
+  const brushDrag = () => {
+    const b = window.gadget.dump().objects.find((o) => o.name === 'Brush');
+    return !!b && b.behaviours.some((x) => x.type === 'LaptopScene1Drag');
+  };
+  await touchTap(page, 'BrushBtn');
+  // Late in its one-second flight, settling where it will wait, and not yet taken by
+  // its drag.
+  await page.waitForTimeout(650);
+  const caught = await page.evaluate(() => window.gadget.locate('Brush'));
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ ...p, id: 1 }] : [] });
+  await touch('touchStart', caught);
+  check(!(await page.evaluate(brushDrag)), 'the brush had already landed: the touch did not catch it in flight');
+  await waitFor(page, brushDrag);
+  await page.waitForTimeout(100);
+  const landed = await page.evaluate(() => window.gadget.locate('Brush'));
+  const by = { x: -120, y: -60 };
+  for (let i = 1; i <= 12; ++i) {
+    await page.waitForTimeout(20);
+    await touch('touchMove', { x: caught.x + (by.x * i) / 12, y: caught.y + (by.y * i) / 12 });
+  }
+  await page.waitForTimeout(100);
+  const now = await page.evaluate(() => window.gadget.locate('Brush'));
+  const want = { x: landed.x + by.x, y: landed.y + by.y };
+  check(Math.hypot(now.x - want.x, now.y - want.y) < 8,
+    `the brush is at ${now.x}, ${now.y}, not at ${want.x}, ${want.y} where the touch carried it`);
+  await touch('touchEnd');
+  await cdp.detach();
+  await waitFor(page, () => !window.gadget.dump().input.held);
+  noProblems(page);
+});
+// ---- end of: a tool caught as it lands ----
+
 test('a stored setting is still there after a reload', async () => {
   const page = await openGame(DESKTOP);
   await presented(page, firstScene());

@@ -240,38 +240,43 @@ TEST(ToolArrivals, AToolCaughtAsItLandsFollowsTheFingerAtOnce) {
 
 // Once a tool waits at its place, a press anywhere on its art or on the art of what it
 // carries (the pliers' new screen, a part) reaches that tool, and not a neighbour whose
-// hit area reaches over it.
+// hit area reaches over it; the same for a part waiting for a tap or a turn.
 TEST(ToolArrivals, PressingAWaitingToolOrWhatItCarriesPicksUpThatTool) {
   for (const Visit& v : kVisits)
     for (const Arrival& a : arrivalsOf(v)) {
       SCOPED_TRACE(std::string(v.scenario) + ": " + a.tool);
       Play p(v);
       replayTo(p, a, -2);
-      // Every tool waiting now, the one that arrived among them.
-      std::vector<SceneObject*> waiting;
-      forEachObject(p.f.engine(), [&](SceneObject& o) {
-        if (o.activeInHierarchy() && touchable(o)) waiting.push_back(&o);
-      });
-      for (SceneObject* tool : waiting) {
-        std::vector<Vec2> art;
-        collectArt(*tool, art);
-        EXPECT_FALSE(art.empty()) << tool->name() << " shows nothing";
-        int missed = 0;
-        std::map<std::string, int> takenBy;
-        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-        for (Vec2 point : art) {
-          SceneObject* hit = physics().pointHit(point);
-          if (hit == tool) continue;
-          ++missed;
-          ++takenBy[hit ? hit->name() : "nothing"];
-          lo = {std::min(lo.x, point.x), std::min(lo.y, point.y)};
-          hi = {std::max(hi.x, point.x), std::max(hi.y, point.y)};
+      // At four moments of the phone tools' wobble (a fifth of a second each way), every
+      // tool waiting then, the one that arrived among them.
+      for (int moment = 0; moment < 4; ++moment) {
+        if (moment > 0) p.f.hold(3);
+        std::vector<SceneObject*> waiting;
+        forEachObject(p.f.engine(), [&](SceneObject& o) {
+          if (o.activeInHierarchy() && touchable(o)) waiting.push_back(&o);
+        });
+        for (SceneObject* tool : waiting) {
+          std::vector<Vec2> art;
+          collectArt(*tool, art);
+          EXPECT_FALSE(art.empty()) << tool->name() << " shows nothing";
+          int missed = 0;
+          std::map<std::string, int> takenBy;
+          Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+          for (Vec2 point : art) {
+            SceneObject* hit = physics().pointHit(point);
+            if (hit == tool) continue;
+            ++missed;
+            ++takenBy[hit ? hit->name() : "nothing"];
+            lo = {std::min(lo.x, point.x), std::min(lo.y, point.y)};
+            hi = {std::max(hi.x, point.x), std::max(hi.y, point.y)};
+          }
+          std::ostringstream by;
+          for (auto& [name, n] : takenBy) by << " " << name << " (" << n << ")";
+          EXPECT_EQ(missed, 0) << tool->name() << ": " << missed << " of " << art.size()
+                               << " points of its art reach" << by.str() << ", within (" << lo.x << ", "
+                               << lo.y << ") .. (" << hi.x << ", " << hi.y << "), " << 3 * moment
+                               << " frames on";
         }
-        std::ostringstream by;
-        for (auto& [name, n] : takenBy) by << " " << name << " (" << n << ")";
-        EXPECT_EQ(missed, 0) << tool->name() << ": " << missed << " of " << art.size()
-                             << " points of its art reach" << by.str() << ", within (" << lo.x << ", " << lo.y
-                             << ") .. (" << hi.x << ", " << hi.y << ")";
       }
     }
 }

@@ -8,6 +8,7 @@
 //   node web/serve.mjs [--root build/web/dist] [--port 8080] [--host 127.0.0.1]
 //   import { serve } from './serve.mjs';  const server = await serve(root, 0);  server.port
 //   server.root = other;   // from the next request on, another site is served (a deploy)
+//   server.onRequest = async (req) => {...};   // awaited before each answer (tests)
 //
 // Left out: ranges, directory listings, HTTPS (browsers treat 127.0.0.1 as secure, so the
 // service worker runs without it).
@@ -41,6 +42,7 @@ async function fileOf(root, urlPath) {
 
 export async function serve(root, port = 8080, host = '127.0.0.1') {
   const server = createServer(async (req, res) => {
+    if (server.onRequest) await server.onRequest(req);
     const file = req.method === 'GET' || req.method === 'HEAD' ? await fileOf(resolve(server.root), req.url) : null;
     if (!file) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');

@@ -5,6 +5,7 @@
 //                    the null mixer, links recorded but not opened), as the headless
 //                    tests do; the run ends with the scenario (gadget.ended)
 //   ?seed=N ?scene=NAME ?ads=house|none ?offline=1 ?verbose=1 ?dt=S   as on the command line
+//   (with ?scenario or ?scene the page fetches all the data before the program starts)
 //
 //   gadget.locate(name)  -> {x, y} of the active object so named, in CSS pixels of the
 //                           page (a UI element: its rectangle's centre), or null
@@ -18,6 +19,9 @@
   if (query.has('scenario')) args.push('--autoplay', query.get('scenario'), '--headless');
   for (const name of ['seed', 'scene', 'ads', 'dt']) if (query.has(name)) args.push('--' + name, query.get(name));
   for (const flag of ['offline', 'verbose']) if (query.get(flag) === '1') args.push('--' + flag);
+  // A scenario compares with a headless run, which has all the data from the start, and a
+  // start in a stage needs its data before main(): such runs wait for every pack first.
+  if (query.has('scenario') || query.has('scene')) Module['gcWholeFirst'] = true;
 
   const gadget = { 'presented': {}, 'ended': null };
   window['gadget'] = gadget;

@@ -94,6 +94,7 @@
           }
           return new Promise(() => {});
         }
+        console.warn('could not fetch ' + pack.file + ' (' + e.message + '): trying again');
         setUnreachable(true);
         await new Promise((ok) => {
           const timer = setTimeout(ok, wait);
@@ -197,13 +198,14 @@
       return {};
     },
     arguments: ['--data', '/data'],
-    // The first pack's files are there before main() starts.
+    // The first pack's files are there before main() starts; all of them for a run that
+    // asks so (gcWholeFirst: the test build's scenario runs and starts in a stage).
     preRun: [() => {
-      Module.addRunDependency('first-pack');
-      firstBytes.then((bytes) => {
-        unpack(first, bytes);
-        Module.removeRunDependency('first-pack');
-      }).catch((e) => failed('the game\'s data is unreadable: ' + e));
+      Module.addRunDependency('data');
+      (async () => {
+        unpack(first, await firstBytes);
+        if (Module.gcWholeFirst) for (const p of packs) if (!p.arrived) unpack(p, await fetchPack(p));
+      })().then(() => Module.removeRunDependency('data'), (e) => failed('the game\'s data is unreadable: ' + e));
     }],
     onRuntimeInitialized() {
       bar.style.width = '100%';

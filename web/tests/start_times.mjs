@@ -69,10 +69,16 @@ for (let run = 0; run < runs; ++run) {
     times[i].first.push(first.ms);
     times[i].bytes.push(first.bytes);
     // The worker starts once every pack is in, and copies the site.
-    await page.waitForFunction(async () => {
-      const r = await navigator.serviceWorker.getRegistration();
-      return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller);
-    }, null, { timeout: 120000, polling: 250 });
+    // (waitForFunction would take the returned promise for a true value.)
+    for (const end = Date.now() + 120000; ; await page.waitForTimeout(250)) {
+      const ready = await page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller) &&
+          (await caches.keys()).length > 0;
+      });
+      if (ready) break;
+      if (Date.now() > end) throw new Error('the service worker did not take over');
+    }
     await page.reload();
     times[i].second.push((await firstFrame(page)).ms);
     await context.close();

@@ -56,6 +56,14 @@ function watch(page) {
 }
 const noProblems = (page) => check(page.problems.length === 0, 'the page reported problems:\n    ' + page.problems.join('\n    '));
 const waitFor = (page, fn, arg, timeout = 20000) => page.waitForFunction(fn, arg, { timeout, polling: 50 });
+// The same for a test that must wait on promises in the page (waitForFunction takes a
+// returned promise for a true value).
+async function until(page, fn, arg, timeout = 20000) {
+  for (const end = Date.now() + timeout; ; await page.waitForTimeout(100)) {
+    if (await page.evaluate(fn, arg).catch(() => false)) return;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + String(fn).slice(0, 120));
+  }
+}
 const presentedMark = (page, scene) => waitFor(page, (s) => performance.getEntriesByName('gc-presented:' + s).length > 0, scene);
 const dump = (page) => page.evaluate(() => window.gadget.dump());
 const activeScene = (page, scene, timeout) => waitFor(page, (s) => window.gadget.dump()?.scene === s, scene, timeout);
@@ -88,9 +96,10 @@ async function toLaptopLoading(page) {
 
 // The worker of this page's version has copied the site and controls the page.
 const offlineCopyReady = (page) =>
-  waitFor(page, async () => {
+  until(page, async () => {
     const r = await navigator.serviceWorker.getRegistration();
-    return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller);
+    return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller) &&
+      (await caches.keys()).length > 0;
   }, null, 30000);
 
 const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -201,8 +210,8 @@ function otherVersion(from, tag) {
   return to;
 }
 
-// While the worker copies (the requests after it is fetched), the server answers slowly
-// and, after the first answer, serves `then` instead.
+// The site becomes `then` as soon as the worker starts copying (its first request after
+// the worker's own script), and answers slowly from then on.
 function replaceWhileCopying(srv, then) {
   let copying = false, switched = false;
   srv.onRequest = async (req) => {
@@ -211,11 +220,11 @@ function replaceWhileCopying(srv, then) {
       return;
     }
     if (!copying) return;
-    await new Promise((ok) => setTimeout(ok, 150));
     if (!switched) {
       switched = true;
-      setTimeout(() => (srv.root = then), 10);
+      srv.root = then;
     }
+    await new Promise((ok) => setTimeout(ok, 100));
   };
   return () => switched;
 }
@@ -278,8 +287,11 @@ test('a site replaced while the worker copies it never gives a mixed or broken s
     srv.root = c;
     await page.reload();
     await presentedMark(page, 'MainMenu');
-    await waitFor(page, async () => (await navigator.serviceWorker.getRegistration())?.active?.scriptURL && (await caches.keys()).length === 1 &&
-      (await (await (await caches.open((await caches.keys())[0])).match('./')).text()).includes('version-c'), null, 30000);
+    await until(page, async () => {
+      const r = await navigator.serviceWorker.getRegistration(), keys = await caches.keys();
+      return r?.active?.state === 'activated' && keys.length === 1 &&
+        (await (await (await caches.open(keys[0])).match('./')).text()).includes('version-c');
+    }, null, 30000);
     await context.setOffline(true);
     await page.reload();
     await presentedMark(page, 'MainMenu');

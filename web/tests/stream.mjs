@@ -378,5 +378,5 @@ for (const t of tests) {
 await browser.close();
 server.close();
 playedServer.close();
-console.log(`web stream: ${passed} passed, ${failed} failed`);
+console.log(`stream: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -326,6 +326,18 @@ test('the same sources give the same files, version included', async () => {
   }
 });
 
+test('a first visit with no connection shows the no-connection picture and starts once the data comes', async () => {
+  const context = await browser.newContext(PHONE);
+  let cut = true;
+  await context.route(/first\.[0-9a-f]{10}\.pack$/, (route) => (cut ? route.abort('internetdisconnected') : route.continue()));
+  const page = await open(playedServer.url, context);
+  await page.locator('#offline').waitFor({ state: 'visible' });
+  cut = false;
+  await presentedMark(page, 'MainMenu');
+  check(await page.locator('#loading').isHidden(), 'the loading screen stays over the menu');
+  noProblems(page);
+});
+
 // ---- a start that fails ----
 
 test('a data error in the first scene shows the failure screen with a retry', async () => {

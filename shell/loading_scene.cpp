@@ -1,8 +1,11 @@
 #include "shell/loading_scene.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "audio/sound_manager.h"
+#include "platform/assets/resources.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
@@ -47,6 +50,7 @@ void LoadingScene::onStart() {
   }
 
   nextNutton->setActive(false);
+  if (noConnection) noConnection->setActive(false);
   bar().size = {0, 0.66f};
   isFilling = true;
 }
@@ -54,6 +58,16 @@ void LoadingScene::onStart() {
 void LoadingScene::onUpdate() {
   if (!isFilling) return;
   SpriteRenderer& b = bar();
+  Arrival data = resources().arrival(SceneName);
+  if (noConnection && noConnection->activeSelf() != (!data.ready && data.unreachable))
+    noConnection->setActive(!data.ready && data.unreachable);
+  if (!data.ready) {
+    // As usual, but never past the share of the bytes that have come, nor to the end.
+    float grown = b.size.x + Engine::current().time.deltaTime * kGrowth;
+    float cap = std::max(b.size.x, std::min(data.fraction, 0.97f) * kFullWidth);
+    b.size = {std::min(grown, cap), 1.04f};
+    return;
+  }
   if (b.size.x < kFullWidth) {
     b.size = {b.size.x + Engine::current().time.deltaTime * kGrowth, 1.04f};
     return;
@@ -70,6 +84,7 @@ void LoadingScene::onUpdate() {
 }
 
 void LoadingScene::NextScene() {
+  if (!resources().arrival(SceneName).ready) return;  // the bar goes on until it is
   sounds().PlayEffect(sounds().ClickSound);
   gameLog(SceneName.value);
   // Leaving now: the bar must not also reach its end (and its advertisement) meanwhile.
@@ -88,6 +103,7 @@ void registerLoadingSceneTypes(TypeRegistry& r) {
       .required()
       .field("nextNutton", &LoadingScene::nextNutton)
       .required()
+      .field("noConnection", &LoadingScene::noConnection)
       .field("isFilling", &LoadingScene::isFilling)
       .op("NextScene", &LoadingScene::NextScene)
       .validate([](LoadingScene& s) {

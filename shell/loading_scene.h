@@ -7,14 +7,19 @@
 //   Engine::current().loadScene("LoadingScene");
 //
 // and the loading screen grows its bar for about 3.4 s of game time, then loads that
-// scene. On every second pass (the first of the process included) it asks for a
-// full-screen advertisement when it opens and shows it just before it leaves. The
+// scene. Where the data comes later (the browser, resources().arrival), it waits for what
+// that scene needs and no longer: the bar grows as usual but never past the share of the
+// bytes that have come, the scene is loaded only once all of it is here (a stage never
+// starts with art missing), and while nothing can be fetched the picture that says "no
+// connection" (`noConnection`, optional) shows until it can. On every second pass (the first of the process
+// included) it asks for a full-screen advertisement when it opens and shows it just before it leaves. The
 // advertising calls never wait: the next scene is asked for in the same frame.
 //
 // Scene data: the bar (`fillingBar`, a tiled sprite whose size the code drives), its
 // background, the two panels (`loadingAd` when an advertisement is due and a network is
 // there, `loading` otherwise) and a Next button (`nextNutton`, hidden at the start).
-// NextScene() leaves at once, without the bar's end and its advertisement.
+// NextScene() leaves at once, without the bar's end and its advertisement (once the
+// scene's data is here).
 #pragma once
 
 #include <memory>
@@ -61,6 +66,7 @@ class LoadingScene : public Behaviour {
   SceneObject* loadingAd = nullptr;
   SceneObject* loading = nullptr;
   SceneObject* nextNutton = nullptr;
+  SceneObject* noConnection = nullptr;
   bool isFilling = false;
 
   void onStart() override;

@@ -2,18 +2,31 @@
 """Assembles the two sites of the web build from the page, the programs and the data.
 
     assemble.py --page web/page --program build/web/program --data build/web/data \
-                --packager .../file_packager.py --rsvg rsvg-convert --version 0.1.0 \
-                --out build/web
+                --rsvg rsvg-convert --version 0.1.0 --out build/web
 
-writes build/web/dist/ (the site people play, with gadget-clinic.js/.wasm) and
-build/web/dist-test/ (the same with the test build of the program). Each site gets the
-page, the manifest, the icons (rendered from icon.svg), the data package and the
-service worker, whose list of files and version are filled in here; every file that
-compresses well also gets a gzip-compressed copy NAME.gz for the server to send. All
-JavaScript is minified (terser, from Debian's node-terser), and the played
-site's data package leaves out the test scenarios (scenarios/), which only the test
-build plays. Files are rewritten only when their content changes, and files no longer
-part of a site are removed, so the script can run at every build.
+writes build/web/dist/ (the site people play) and build/web/dist-test/ (the same with the
+test build of the program). The data comes in packs: the first (what the menu's first
+frame needs: the menu's and the shell's scenes, the sprite index, the sheets they show,
+the fonts) is fetched with the code before the program starts; the others (one per
+stage, one for the sounds, one for what is left) after the menu is drawn, in the order a
+child meets them. Each pack is one file:
+
+    u32 (little-endian) length of the header, the header (JSON: {"name": "LaptopScene1",
+    "files": [["scenes/LaptopScene1.json", 6622], ...]}), then the files' bytes in order
+
+and <data>/packs.json, in the first pack, tells the program which packs each scene
+needs ({"scenes": {"LaptopScene4": ["LaptopScene2", "LaptopScene4"], ...}}; a scene of
+the first pack needs none).
+
+A version of the site is one set of files: the code, the page's script and the packs are
+named by their content (NAME.HASH.EXT), index.html names them (its site table), and the
+service worker carries the hash of every file it copies (sw.js). The same sources give
+the same files, byte for byte. Every file that compresses well gets a gzip copy (NAME.gz)
+and a brotli copy (NAME.br) beside it for the server to send. All JavaScript is minified
+(terser, from Debian's node-terser); the played site leaves out the test scenarios
+(scenarios/), which only the test build plays. Files are rewritten only when their
+content changes, and files no longer part of a site are removed, so the script can run
+at every build.
 """
 
 import argparse
@@ -21,15 +34,18 @@ import gzip
 import hashlib
 import json
 import os
+import re
+import struct
 import subprocess
 import sys
-import tempfile
 
 PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "icon.svg"]
 ICON_SIZES = [180, 192, 512]
-COMPRESSED = (".html", ".js", ".wasm", ".data", ".webmanifest", ".svg", ".json")
-DATA_NAME = "gadget-clinic.data"
-DATA_LOADER = "gadget-clinic-data.js"
+COMPRESSED = (".html", ".js", ".wasm", ".pack", ".webmanifest", ".svg", ".json")
+# The scenes of the first pack: the menu, what it keeps across loads, and the shell
+# screens it goes to without a loading screen (the selection) or that waits for the rest
+# (the loading screen).
+FIRST_SCENES = ["MainMenu", "DontDestroyOnLoad", "SelectionScene", "LoadingScene"]
 
 
 def read(path):
@@ -44,6 +60,16 @@ def write_if_changed(path, content):
     with open(tmp, "wb") as f:
         f.write(content)
     os.replace(tmp, path)
+
+
+def digest(content):
+    return hashlib.sha256(content).hexdigest()
+
+
+def content_name(name, content):
+    """NAME.EXT -> NAME.HASH.EXT (ten hex digits of the content's SHA-256)."""
+    stem, ext = os.path.splitext(name)
+    return f"{stem}.{digest(content)[:10]}{ext}"
 
 
 MINIFY = """
@@ -65,24 +91,139 @@ def minified(script, name):
     return run.stdout
 
 
-def package_data(packager, data_dir, exclude=()):
-    """The data folder as Emscripten's preload package: (package bytes, loader script).
-    `exclude`: file patterns left out (fnmatch on the path)."""
-    if not os.path.isdir(os.path.join(data_dir, "scenes")):
-        sys.exit(f"assemble: {data_dir} has no scenes/: the data was not built")
-    with tempfile.TemporaryDirectory() as tmp:
-        package = os.path.join(tmp, DATA_NAME)
-        loader = os.path.join(tmp, DATA_LOADER)
-        # Run from inside the package's folder: the loader names the package by the
-        # path it was given, and the page asks for it next to itself.
-        run = subprocess.run(
-            [sys.executable, packager, DATA_NAME, "--preload", f"{data_dir}@/data", "--no-node",
-             "--exclude", "*/.*", *[arg for pattern in exclude for arg in ("--exclude", pattern)],
-             f"--js-output={loader}"],
-            cwd=tmp, capture_output=True, text=True)
-        if run.returncode != 0:
-            sys.exit(f"assemble: packing {data_dir} failed:\n{run.stdout}{run.stderr}")
-        return read(package), minified(read(loader), DATA_LOADER)
+def brotli(content, cache_dir):
+    """The brotli copy, kept by content in cache_dir (at its best brotli is slow on the code)."""
+    kept = os.path.join(cache_dir, digest(content) + ".br")
+    if os.path.exists(kept):
+        return read(kept)
+    run = subprocess.run(["brotli", "-q", "11", "-c"], input=content, capture_output=True)
+    if run.returncode != 0:
+        sys.exit("assemble: brotli failed (it comes with Debian's brotli: run script/bootstrap)")
+    os.makedirs(cache_dir, exist_ok=True)
+    write_if_changed(kept, run.stdout)
+    return run.stdout
+
+
+# ---- the packs ----
+
+def data_files(data_dir, exclude_top):
+    """Every file under the data folder, relative, sorted (hidden files and the folders in
+    exclude_top left out)."""
+    out = []
+    for folder, dirs, names in os.walk(data_dir):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+        rel = os.path.relpath(folder, data_dir)
+        if rel != "." and rel.split(os.sep)[0] in exclude_top:
+            continue
+        for n in sorted(names):
+            if not n.startswith("."):
+                out.append(n if rel == "." else os.path.join(rel, n).replace(os.sep, "/"))
+    return sorted(out)
+
+
+def strings_in(value, out, prefabs):
+    """Every string in a JSON value into `out`, those of "prefab" keys into `prefabs`."""
+    if isinstance(value, str):
+        out.add(value)
+    elif isinstance(value, list):
+        for v in value:
+            strings_in(v, out, prefabs)
+    elif isinstance(value, dict):
+        for k, v in value.items():
+            if k == "prefab" and isinstance(v, str):
+                prefabs.add(v)
+            strings_in(v, out, prefabs)
+
+
+class DataNeeds:
+    """What each scene file needs: its prefabs (named as "prefab": NAME, followed through
+    their own) and the sheets of every sprite it names: any string the index has is taken
+    for a sprite, so that none is missed."""
+
+    def __init__(self, data_dir):
+        self.data = data_dir
+        index = json.loads(read(os.path.join(data_dir, "sprites", "sprites.json")))
+        sheets = index["sheets"]
+        self.sheet_of = {path: "sprites/" + sheets[e["sheet"]] for path, e in index["sprites"].items()}
+        prefab_dir = os.path.join(data_dir, "scenes", "prefabs")
+        self.prefabs = {n[:-5] for n in os.listdir(prefab_dir) if n.endswith(".json")} if os.path.isdir(prefab_dir) else set()
+        self.cache = {}
+
+    def of_file(self, rel):
+        """The data files that the scene or prefab file `rel` needs, itself included."""
+        if rel in self.cache:
+            return self.cache[rel]
+        self.cache[rel] = {rel}  # a prefab that names itself ends here
+        found, prefabs = set(), set()
+        strings_in(json.loads(read(os.path.join(self.data, rel))), found, prefabs)
+        needs = {rel}
+        for s in sorted(found):
+            if s in self.sheet_of:
+                needs.add(self.sheet_of[s])
+        for s in sorted(prefabs & self.prefabs):
+            needs |= self.of_file(f"scenes/prefabs/{s}.json")
+        self.cache[rel] = needs
+        return needs
+
+
+def stage_order(names):
+    """Stage scenes in the order a child meets them: the first of each path, then the
+    second of each, and so on (a scene's number is the one its name ends with)."""
+    def key(n):
+        m = re.search(r"(\d+)$", n)
+        return (int(m.group(1)) if m else 1 << 30, n)
+    return sorted(names, key=key)
+
+
+def plan_packs(data_dir, exclude_top, sounds_first):
+    """[(pack name, [files])] in fetching order, and {scene: [pack names it needs]}."""
+    files = data_files(data_dir, exclude_top)
+    needs = DataNeeds(data_dir)
+    scenes = sorted(f[len("scenes/"):-5] for f in files if re.fullmatch(r"scenes/[^/]+\.json", f))
+    owner = {}
+    packs = []
+
+    def add(name, wanted):
+        mine = [f for f in sorted(wanted) if f in files and f not in owner]
+        for f in mine:
+            owner[f] = name
+        packs.append((name, mine))
+
+    first = {"sprites/sprites.json"} | {f for f in files if f.startswith("fonts/") and f.endswith(".ttf")}
+    first |= {f for f in files if f.startswith("scenarios/")}  # the test build reads them at start
+    if sounds_first:
+        first |= {f for f in files if f.startswith("audio/")}
+    for s in FIRST_SCENES:
+        if f"scenes/{s}.json" in files:
+            first |= needs.of_file(f"scenes/{s}.json")
+    add("first", first)
+    stages = stage_order([s for s in scenes if s not in FIRST_SCENES])
+    sounds = {f for f in files if f.startswith("audio/")}
+    # The sounds come after the first stage of each path: a child meets those first.
+    first_of_each = sum(1 for s in stages if re.search(r"(\D|^)1$", s))
+    for i, s in enumerate(stages):
+        if i == first_of_each and sounds - owner.keys():
+            add("sounds", sounds)
+        add(s, needs.of_file(f"scenes/{s}.json"))
+    if sounds - owner.keys():
+        add("sounds", sounds)
+    rest = [f for f in files if f not in owner]
+    if rest:
+        add("rest", rest)
+    scene_needs = {}
+    for s in scenes:
+        wanted = sorted({owner[f] for f in needs.of_file(f"scenes/{s}.json") if f in owner} - {"first"},
+                        key=[p[0] for p in packs].index)
+        if wanted:
+            scene_needs[s] = wanted
+    return [p for p in packs if p[1] or p[0] == "first"], scene_needs
+
+
+def pack_bytes(name, data_dir, files, extra=()):
+    """One pack file. `extra`: (relative path, bytes) added to it."""
+    contents = [(f, read(os.path.join(data_dir, f))) for f in files] + list(extra)
+    header = json.dumps({"name": name, "files": [[f, len(b)] for f, b in contents]}, separators=(",", ":")).encode()
+    return struct.pack("<I", len(header)) + header + b"".join(b for _, b in contents)
 
 
 def render_icons(rsvg, svg, cache_dir):
@@ -96,12 +237,14 @@ def render_icons(rsvg, svg, cache_dir):
     return icons
 
 
-def build_site(out, files, sw_template):
-    """files: name -> bytes. Adds sw.js and the .gz copies; removes what is not listed."""
+def build_site(out, files, sw_template, cache_dir):
+    """files: name -> bytes. Adds sw.js and the compressed copies; removes what is not listed."""
     os.makedirs(out, exist_ok=True)
-    listed = ["./"] + sorted(files)
-    version = hashlib.sha256(b"".join(hashlib.sha256(files[n]).digest() for n in sorted(files))).hexdigest()[:16]
-    sw = sw_template.replace("@VERSION@", version).replace("@FILES@", json.dumps(listed))
+    # The worker copies every file but itself and checks each against its hash; the page
+    # ("./") is index.html.
+    hashes = {("./" if n == "index.html" else n): digest(files[n]) for n in sorted(files)}
+    version = digest("".join(f"{n} {h}\n" for n, h in sorted(hashes.items())).encode())[:16]
+    sw = sw_template.replace("@VERSION@", version).replace("@FILES@", json.dumps(hashes, sort_keys=True))
     files = dict(files, **{"sw.js": minified(sw.encode(), "sw.js")})
     keep = set()
     for name, content in files.items():
@@ -111,32 +254,54 @@ def build_site(out, files, sw_template):
             packed = gzip.compress(content, compresslevel=9, mtime=0)
             if len(packed) < 0.95 * len(content):
                 write_if_changed(os.path.join(out, name + ".gz"), packed)
-                keep.add(name + ".gz")
+                write_if_changed(os.path.join(out, name + ".br"), brotli(content, cache_dir))
+                keep |= {name + ".gz", name + ".br"}
     for name in os.listdir(out):
         if name not in keep and os.path.isfile(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
+    return version
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for arg in ("page", "program", "data", "packager", "rsvg", "version", "out"):
+    for arg in ("page", "program", "data", "rsvg", "version", "out"):
         p.add_argument("--" + arg, required=True)
     a = p.parse_args()
+    if not os.path.isdir(os.path.join(a.data, "scenes")):
+        sys.exit(f"assemble: {a.data} has no scenes/: the data was not built")
 
     page = {name: read(os.path.join(a.page, name)) for name in PAGE_FILES}
-    page["page.js"] = minified(page["page.js"], "page.js")
     page.update(render_icons(a.rsvg, os.path.join(a.page, "icon.svg"), os.path.join(a.out, "icons")))
     sw_template = read(os.path.join(a.page, "sw.js")).decode()
+    page_js = minified(page.pop("page.js"), "page.js")
 
-    # The page always loads gadget-clinic.js; the program names its own .wasm file.
-    for site, program, exclude in (("dist", "gadget-clinic", ["*/scenarios", "*/scenarios/*"]),
-                                   ("dist-test", "gadget-clinic-test", [])):
+    # The test site keeps its sounds in the first pack: its scenario runs compare with
+    # headless ones, which have every sound from the start.
+    for site, program, exclude, sounds_first in (("dist", "gadget-clinic", {"scenarios"}, False),
+                                                 ("dist-test", "gadget-clinic-test", set(), True)):
         files = dict(page)
-        files[DATA_NAME], files[DATA_LOADER] = package_data(a.packager, a.data, exclude)
-        files["index.html"] = page["index.html"].replace(b"@WASM@", (program + ".wasm").encode())
-        files["gadget-clinic.js"] = minified(read(os.path.join(a.program, program + ".js")), program + ".js")
-        files[program + ".wasm"] = read(os.path.join(a.program, program + ".wasm"))
-        build_site(os.path.join(a.out, site), files, sw_template)
+        plan, scene_needs = plan_packs(a.data, exclude, sounds_first)
+        table = {"packs": []}
+        for name, members in plan:
+            extra = [("packs.json", json.dumps({"scenes": scene_needs}, indent=1, sort_keys=True).encode())] \
+                if name == "first" else []
+            content = pack_bytes(name, a.data, members, extra)
+            file = content_name(name + ".pack", content)
+            files[file] = content
+            table["packs"].append({"name": name, "file": file, "size": len(content)})
+        code = minified(read(os.path.join(a.program, program + ".js")), program + ".js")
+        wasm = read(os.path.join(a.program, program + ".wasm"))
+        table["code"] = content_name("gadget-clinic.js", code)
+        table["wasm"] = content_name(program + ".wasm", wasm)
+        table["page"] = content_name("page.js", page_js)
+        files[table["code"]], files[table["wasm"]], files[table["page"]] = code, wasm, page_js
+        html = page["index.html"].decode()
+        for key, value in (("@WASM@", table["wasm"]), ("@CODE@", table["code"]), ("@PAGE@", table["page"]),
+                           ("@FIRST@", table["packs"][0]["file"]),
+                           ("@SITE@", json.dumps(table, separators=(",", ":")))):
+            html = html.replace(key, value)
+        files["index.html"] = html.encode()
+        build_site(os.path.join(a.out, site), files, sw_template, os.path.join(a.out, "brotli-cache"))
 
 
 if __name__ == "__main__":

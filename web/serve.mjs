@@ -1,10 +1,14 @@
 // A small static server for a built site, for a person to try the game and for the
-// browser tests. Files are sent gzip-compressed (NAME.gz beside NAME) to clients that
-// accept it, as a real host of the site would; the page and the service worker are
-// revalidated at every load (ETag), so a new build is seen at the next load.
+// browser tests. Files are sent compressed to clients that accept it, as a real host of
+// the site would: brotli (NAME.br beside NAME) where the browser takes it, else gzip
+// (NAME.gz). Files named by their content (NAME.0123456789.EXT) never change and may be
+// kept for good; the page, the service worker and the rest are revalidated at every load
+// (ETag), so a new build is seen at the next load.
 //
 //   node web/serve.mjs [--root build/web/dist] [--port 8080] [--host 127.0.0.1]
 //   import { serve } from './serve.mjs';  const server = await serve(root, 0);  server.port
+//   server.root = other;   // from the next request on, another site is served (a deploy)
+//   server.onRequest = async (req) => {...};   // awaited before each answer (tests)
 //
 // Left out: ranges, directory listings, HTTPS (browsers treat 127.0.0.1 as secure, so the
 // service worker runs without it).
@@ -37,9 +41,9 @@ async function fileOf(root, urlPath) {
 }
 
 export async function serve(root, port = 8080, host = '127.0.0.1') {
-  root = resolve(root);
   const server = createServer(async (req, res) => {
-    const file = req.method === 'GET' || req.method === 'HEAD' ? await fileOf(root, req.url) : null;
+    if (server.onRequest) await server.onRequest(req);
+    const file = req.method === 'GET' || req.method === 'HEAD' ? await fileOf(resolve(server.root), req.url) : null;
     if (!file) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
@@ -53,14 +57,17 @@ export async function serve(root, port = 8080, host = '127.0.0.1') {
     const headers = {
       ETag: etag,
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-      'Cache-Control': /\.(html|js)$/.test(file) ? 'no-cache' : 'max-age=60',
+      'Cache-Control': /\.[0-9a-f]{10}\.[a-z]+$/.test(file) ? 'max-age=31536000, immutable'
+        : /\.(html|js)$/.test(file) ? 'no-cache' : 'max-age=60',
       'Vary': 'Accept-Encoding',
     };
     let body;
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    const accepted = req.headers['accept-encoding'] || '';
+    for (const [name, ending] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (body || !new RegExp(`\\b${name}\\b`).test(accepted)) continue;
       try {
-        body = await readFile(file + '.gz');
-        headers['Content-Encoding'] = 'gzip';
+        body = await readFile(file + ending);
+        headers['Content-Encoding'] = name;
       } catch {}
     }
     body ??= await readFile(file);
@@ -68,6 +75,7 @@ export async function serve(root, port = 8080, host = '127.0.0.1') {
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
   });
+  server.root = root;
   await new Promise((ok, fail) => server.once('error', fail).listen(port, host, ok));
   server.port = server.address().port;
   return server;

@@ -20,6 +20,11 @@ namespace gc {
 
 namespace {
 
+std::function<PackState(const std::string&)>& packSource() {
+  static std::function<PackState(const std::string&)> source;
+  return source;
+}
+
 // Set once by the program at start-up; "" means the default.
 std::string& folderSetting() {
   static std::string folder;
@@ -55,6 +60,10 @@ int intKey(const nlohmann::json& e, const char* key, int fallback, std::string& 
 }
 
 }  // namespace
+
+void setPackSource(std::function<PackState(const std::string& pack)> source) {
+  packSource() = std::move(source);
+}
 
 void setDataFolder(std::string path) {
   folderSetting() = std::move(path);
@@ -305,6 +314,41 @@ void Resources::freeSheet(int index) {
   Sheet& s = sheets_[index];
   s.texture.reset();
   s.tried = false;
+}
+
+Arrival Resources::arrival(const std::string& scene) {
+  if (!packSource()) return {};
+  if (!packsRead_) {
+    packsRead_ = true;
+    std::string file = (fs::path(folder()) / "packs.json").string(), text, error;
+    if (readFile(file, text, error) == FileRead::Ok) {
+      nlohmann::json packs;
+      JsonError e;
+      if (!parseJson(text, packs, e)) {
+        warn(e.in(file));
+      } else if (auto it = packs.find("scenes"); it != packs.end() && it->is_object()) {
+        for (auto& [name, list] : it->items()) {
+          if (!list.is_array()) continue;
+          for (auto& pack : list)
+            if (pack.is_string()) scenePacks_[name].push_back(pack.get<std::string>());
+        }
+      }
+    }
+  }
+  auto it = scenePacks_.find(scene);
+  if (it == scenePacks_.end()) return {};
+  Arrival a;
+  double loaded = 0, total = 0;
+  for (const std::string& pack : it->second) {
+    PackState p = packSource()(pack);
+    if (p.in) continue;
+    a.ready = false;
+    a.unreachable = a.unreachable || p.unreachable;
+    loaded += std::max(0.0, std::min(p.loaded, p.total));
+    total += std::max(0.0, p.total);
+  }
+  if (!a.ready) a.fraction = total > 0 ? float(loaded / total) : 0;
+  return a;
 }
 
 std::vector<std::string> Resources::decodedSheets() const {

@@ -33,8 +33,17 @@
 // across loads found stays. A freed sheet's sprites keep their entries and decode it again when they
 // are next found. Images are freed at a scene change when nothing but the cache holds
 // them; fonts stay.
+//
+// Data that comes later: the browser's page fetches the data in packs after the start
+// (web/assemble.py). Then <data>/packs.json names the packs each scene needs,
+//   {"scenes": {"LaptopScene4": ["LaptopScene2", "LaptopScene4"], ...}}
+// and the page tells how a pack stands through the source the web backend sets
+// (setPackSource). resources().arrival("LaptopScene4") says whether all the scene needs
+// is here, and if not how far it has come; the loading screen waits for it. Without a
+// packs.json, or without a source (a native run), everything is here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +62,22 @@ std::string dataFolder();
 // A path under the data folder; an absolute path is kept as it is.
 std::string dataPath(std::string_view relative);
 
+// How one pack stands.
+struct PackState {
+  bool in = true;
+  bool unreachable = false;      // the last try to fetch it failed (no connection)
+  double loaded = 0, total = 0;  // bytes
+};
+// The process's source of pack states (nullptr: every pack is in).
+void setPackSource(std::function<PackState(const std::string& pack)> source);
+
+// Whether a scene's data is all here.
+struct Arrival {
+  bool ready = true;
+  bool unreachable = false;
+  float fraction = 1;  // of the bytes it waits for, 0..1
+};
+
 class Resources : public Service {
  public:
   // The folder this engine reads from: the data folder at its first lookup.
@@ -69,6 +94,9 @@ class Resources : public Service {
   std::shared_ptr<Texture> loadImage(const std::string& path);
   // A font from <data>/fonts/<name>.ttf, baked once; nullptr when missing.
   const Font* findFont(const std::string& name);
+
+  // Whether the data scene `name` needs has come (see "Data that comes later").
+  Arrival arrival(const std::string& scene);
 
   // The sheets decoded now (file names), in index order: what the lifetimes keep.
   std::vector<std::string> decodedSheets() const;
@@ -103,6 +131,8 @@ class Resources : public Service {
   const Scene* noted_ = nullptr;  // the active scene at the last noteScenes
   std::unordered_map<std::string, std::shared_ptr<Texture>> images_;
   std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
+  bool packsRead_ = false;
+  std::unordered_map<std::string, std::vector<std::string>> scenePacks_;
 };
 
 inline Resources& resources() {

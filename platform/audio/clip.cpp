@@ -189,6 +189,15 @@ void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip
   v = loadClip(name, error);
   if (v) return;
   if (!error.empty()) throw FieldError("sound " + shortQuote(name) + ": " + error);
+  // A page that streams its data has no audio folder until the sounds come: a name read
+  // before then is a silent clip, never an error.
+  if (std::error_code ec; !name.empty() && !std::filesystem::exists(audioFolder(), ec)) {
+    CachedClip& silent = cache().byPath[clipPath(name)];
+    if (!silent.clip) silent.clip = std::make_unique<AudioClip>();
+    silent.clip->name = name;
+    v = silent.clip.get();
+    return;
+  }
   std::string close = closestName(name, clipNames());
   throw FieldError("unknown sound " + shortQuote(name) +
                    (close.empty() ? "" : " (did you mean \"" + close + "\"?)"));

@@ -3,12 +3,16 @@
 // stored consent, and the exit prompt's back key.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "platform/assets/resources.h"
 #include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/services/ads.h"
@@ -61,6 +65,7 @@ std::unique_ptr<Scene> loadingScreen() {
   s.loadingAd = &make(*scene, "LoadingAd");
   s.loading = &make(*scene, "Loading");
   s.nextNutton = &make(*scene, "NextBtn");
+  s.noConnection = &make(*scene, "NoConnection");
   s.loadingAd->setActive(false);
   s.loading->setActive(false);
   return scene;
@@ -171,6 +176,48 @@ TEST(LoadingScene, TheBarTakesAbout336SecondsOfGameTime) {
     s.t.frames(1, dt);
     EXPECT_EQ(s.t.engine.activeSceneName(), "LaptopScene1");
   }
+}
+
+// Where the data comes later (the browser's packs): the screen waits for the next scene's
+// data however long it takes, its bar never ahead of the bytes in, the no-connection
+// picture up only while fetching fails; the Next button waits too. Then it goes on.
+TEST(LoadingScene, WaitsForTheDataTheNextSceneNeeds) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("gc-packs-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream((folder / "packs.json").string())
+      << R"({"scenes": {"LaptopScene4": ["LaptopScene2", "LaptopScene4"]}})";
+  setDataFolder(folder.string());
+  PackState laptop2, laptop4{false, true, 0, 3000};
+  setPackSource([&](const std::string& pack) { return pack == "LaptopScene4" ? laptop4 : laptop2; });
+  {
+    Shell s;
+    LoadingScene::SceneName = "LaptopScene4";
+    ASSERT_TRUE(s.t.engine.loadSceneNow("LoadingScene"));
+    LoadingScene& screen = *s.screen();
+    auto width = [&] { return screen.fillingBar->get<SpriteRenderer>()->size.x; };
+    s.t.frames(600);  // ten seconds, nothing come
+    EXPECT_EQ(s.t.engine.activeSceneName(), "LoadingScene");
+    EXPECT_FLOAT_EQ(width(), 0);
+    EXPECT_TRUE(screen.noConnection->activeSelf());
+
+    laptop4 = {false, false, 1500, 3000};  // half of it, and the connection back
+    s.t.frames(300);
+    EXPECT_NEAR(width(), LoadingScene::kFullWidth / 2, 1e-3f);
+    EXPECT_FALSE(screen.noConnection->activeSelf());
+    screen.NextScene();
+    s.t.frames(1);
+    EXPECT_EQ(s.t.engine.activeSceneName(), "LoadingScene");
+
+    laptop2 = {false, false, 0, 1000};  // a pack it also needs counts with it
+    s.t.frames(60);
+    EXPECT_NEAR(width(), LoadingScene::kFullWidth / 2, 1e-3f);
+    laptop2 = laptop4 = PackState{};
+    EXPECT_TRUE(s.until("LaptopScene4"));
+  }
+  setPackSource(nullptr);
+  setDataFolder("");
+  fs::remove_all(folder);
 }
 
 TEST(LoadingScene, NextSceneLeavesAtOnceWithoutTheBarsEndOrItsAdvertisement) {

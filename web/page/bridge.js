@@ -5,10 +5,12 @@
 //                    the null mixer, links recorded but not opened), as the headless
 //                    tests do; the run ends with the scenario (gadget.ended)
 //   ?seed=N ?scene=NAME ?ads=house|none ?offline=1 ?verbose=1 ?dt=S   as on the command line
+//   (with ?scenario or ?scene the page fetches all the data before the program starts)
 //
 //   gadget.locate(name)  -> {x, y} of the active object so named, in CSS pixels of the
-//                           page (a UI element: its rectangle's centre), or null
-//   gadget.dump()        -> the state dump (an object)
+//                           page (a UI element: its rectangle's centre), or null (also
+//                           before the program has started)
+//   gadget.dump()        -> the state dump (an object), or null before the start
 //   gadget.setSetting(key, value)  stores a setting through the game's settings service
 //   gadget.presented     -> {scene: milliseconds since navigation} of each scene's first frame
 //   gadget.ended         -> null while the run goes on, then {status, quit}
@@ -18,6 +20,9 @@
   if (query.has('scenario')) args.push('--autoplay', query.get('scenario'), '--headless');
   for (const name of ['seed', 'scene', 'ads', 'dt']) if (query.has(name)) args.push('--' + name, query.get(name));
   for (const flag of ['offline', 'verbose']) if (query.get(flag) === '1') args.push('--' + flag);
+  // A scenario compares with a headless run, which has all the data from the start, and a
+  // start in a stage needs its data before main(): such runs wait for every pack first.
+  if (query.has('scenario') || query.has('scene')) Module['gcWholeFirst'] = true;
 
   const gadget = { 'presented': {}, 'ended': null };
   window['gadget'] = gadget;
@@ -32,7 +37,11 @@
     if (pageEnded) pageEnded(status, quit);
   };
 
+  // Before the program has started (the page may still be fetching its data) there is
+  // nothing to ask: null.
+  const running = () => !!Module['calledRun'];
   gadget['locate'] = function (name) {
+    if (!running()) return null;
     const xy = _malloc(8);
     const found = withText(name, (p) => _gc_bridge_locate(p, xy));
     const px = HEAPF32[xy >> 2], py = HEAPF32[(xy >> 2) + 1];
@@ -52,9 +61,10 @@
     }
   }
   gadget['setSetting'] = function (key, value) {
-    return withText(key, (p) => _gc_bridge_set_setting(p, value | 0)) === 1;
+    return running() && withText(key, (p) => _gc_bridge_set_setting(p, value | 0)) === 1;
   };
   gadget['dump'] = function () {
+    if (!running()) return null;
     const p = _gc_bridge_dump();
     if (!p) return null;
     const text = UTF8ToString(p);

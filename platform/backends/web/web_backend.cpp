@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -66,7 +67,22 @@ EM_JS(void, gc_page_presented, (const char* scene), {
 // this point back. The run's objects live there, in the frames of main and its callees:
 // once main is gone, the stack is set to start below them for good, so that nothing
 // called later (frames, event callbacks) writes over them.
-EM_JS(void, gc_keep_stack_above, (uintptr_t sp), { addOnPostRun(function() { stackRestore(sp); }); });
+// Marks too that the frame loop took over: main() returning without it is a failed start.
+EM_JS(void, gc_keep_stack_above, (uintptr_t sp), {
+  Module['gcLooping'] = 1;
+  addOnPostRun(function() { stackRestore(sp); });
+});
+
+// How a data pack stands (page.js): 1 when it is in (or the page streams nothing), else 0
+// with the bytes come and due, and whether the last try failed.
+EM_JS(int, gc_page_pack, (const char* name, double* loaded, double* total, int* unreachable), {
+  if (!Module['gcPack']) return 1;
+  var s = Module['gcPack'](UTF8ToString(name));
+  HEAPF64[loaded >> 3] = s[1];
+  HEAPF64[total >> 3] = s[2];
+  HEAP32[unreachable >> 2] = s[3];
+  return s[0];
+});
 
 EM_JS(void, gc_page_ended, (int status, int quit), {
   if (Module['onEnded']) Module['onEnded'](status, !!quit);
@@ -172,6 +188,13 @@ bool WebBackend::createSurface(Engine& engine, const SurfaceOptions&, std::strin
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   gc_page_watch_back();
   gc_page_unlock_audio();
+  setPackSource([](const std::string& pack) {
+    PackState state;
+    int unreachable = 0;
+    state.in = gc_page_pack(pack.c_str(), &state.loaded, &state.total, &unreachable) != 0;
+    state.unreachable = unreachable != 0;
+    return state;
+  });
 
   EmscriptenVisibilityChangeEvent v;
   if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = v.hidden;
@@ -269,9 +292,12 @@ void WebBackend::pollEvents(Engine&) {
 }
 
 void WebBackend::present(Engine& engine) {
+  const std::string& scene = engine.activeSceneName();
+  // Nothing is drawn while the game cannot be seen (hidden, or behind the turn picture),
+  // but for a scene's first frame, which tells the page the game is there.
+  if (blocked_ && scene == presentedScene_) return;
   list_.build(engine, camera());
   gl_->draw(list_, width_, height_, kClear);
-  const std::string& scene = engine.activeSceneName();
   if (scene != presentedScene_) {
     presentedScene_ = scene;
     gc_page_presented(scene.c_str());

@@ -16,7 +16,10 @@
 //   - Escape and the browser's back (gesture or button) are the back key: one history
 //     entry is pushed at start and pushed again after each back, so back stays in the game;
 //   - a portrait window (the page shows its turn-the-device picture) and a hidden page
-//     pause the engine and its sound until the game can be seen again;
+//     pause the engine and its sound until the game can be seen again, and nothing is
+//     drawn meanwhile (but a scene's first frame);
+//   - the data packs the page fetches after the start: their states reach the resources
+//     (setPackSource), whose loading screen waits for what a scene needs;
 //   - Web Audio starts suspended: it is resumed on the first touch, click or key;
 //   - when the run ends the page is told (Module.onEnded(status, quit)): a quit shows the
 //     page's goodbye screen, since a page cannot close itself; the frame a scene is first

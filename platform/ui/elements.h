@@ -64,6 +64,9 @@ class Button : public Component {
   bool interactable = true;
   Color pressedColor{0.8f, 0.8f, 0.8f, 1};
   float pressedScale = 0.95f;
+  // The least side, in reference pixels, of the square centred on the element that a
+  // press catches: a small icon that a child's finger still hits (0: the element alone).
+  float hitSize = 0;
   std::vector<Binding> onClick;
 
   // Held down on it now (and interactable).

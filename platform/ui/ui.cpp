@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "platform/core/order.h"
@@ -19,6 +20,18 @@ bool catchesPointer(const SceneObject& o) {
     if (auto* i = dynamic_cast<const Image*>(c.get()); i && i->raycastTarget) return true;
   }
   return false;
+}
+
+// Whether the point is in the square of an interactable Button's hitSize round the
+// element's centre.
+bool inHitSquare(const RectTransform& r, Vec2 p, float uiScale) {
+  const Button* b = r.object().get<Button>();
+  if (!b || !b->interactable || b->hitSize <= 0) return false;
+  Vec2 c[4];
+  r.screenCorners(c);
+  Vec2 centre = (c[0] + c[2]) * 0.5f;
+  float half = b->hitSize * uiScale * 0.5f;
+  return std::abs(p.x - centre.x) <= half && std::abs(p.y - centre.y) <= half;
 }
 
 }  // namespace
@@ -70,7 +83,8 @@ SceneObject* UI::raycast(Vec2 p) {
   const std::vector<RectTransform*>& order = drawOrder();
   for (size_t i = order.size(); i-- > 0;) {
     SceneObject& o = order[i]->object();
-    if (!catchesPointer(o) || !order[i]->containsScreenPoint(p)) continue;
+    if (!catchesPointer(o)) continue;
+    if (!order[i]->containsScreenPoint(p) && !inHitSquare(*order[i], p, scale())) continue;
     for (SceneObject* up = &o; up; up = up->parent())
       if (up->get<Button>()) return up;
     return &o;
@@ -95,6 +109,7 @@ void registerUITypes(TypeRegistry& r) {
       .field("interactable", &Button::interactable)
       .field("pressedColor", &Button::pressedColor)
       .field("pressedScale", &Button::pressedScale)
+      .field("hitSize", &Button::hitSize)
       .field("onClick", &Button::onClick);
   r.add<Text>("Text", TypeKind::Part)
       .field("text", &Text::text)

@@ -3,11 +3,14 @@
 // fails that play with the scene's and the object's names.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/data/scene_loader.h"
+#include "platform/ui/elements.h"
+#include "platform/ui/rect.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -27,4 +30,39 @@ TEST(GameScenes, EverySceneFileLoads) {
     FAIL() << e.what();
   }
   std::printf("checked %zu scene files in %s\n", lib.sceneNames().size(), kScenes.c_str());
+}
+
+// Every button a child presses catches a square of at least 1.6 world units (an 11 mm
+// finger on a 6.5-inch phone) at the 10-unit view height, however small its icon: its
+// rectangle or its hitSize (a button inside another one is pressed as that one). The
+// grown-ups' buttons keep their size: the settings panel, the gate, the note, and rate
+// and site, which only lead to the gate.
+TEST(GameScenes, EveryButtonAChildPressesIsAFingerAcross) {
+  constexpr float kFinger = 1.6f / 10 * 1080;  // reference pixels
+  const std::vector<std::string> grownUps = {"SettingsPanel", "ParentGate", "PrivacyBox",
+                                             "RateBtn",       "SiteBtn",    "PrivacyBtn"};
+  test::TestEngine t;
+  SceneLibrary lib(kScenes);
+  std::vector<std::string> small;
+  for (const std::string& name : lib.sceneNames()) {
+    if (name == "Demo") continue;
+    std::unique_ptr<Scene> scene = lib.load(name);
+    scene->forEach([&](SceneObject& o) {
+      const Button* b = o.get<Button>();
+      const RectTransform* r = o.get<RectTransform>();
+      if (!b || !r) return;
+      for (const SceneObject* up = o.parent(); up; up = up->parent())
+        if (up->get<Button>()) return;
+      for (const SceneObject* up = &o; up; up = up->parent())
+        for (const std::string& g : grownUps)
+          if (up->name() == g) return;
+      float side = std::max(std::min(r->size.x, r->size.y), b->hitSize);
+      if (side < kFinger) small.push_back(name + ": " + o.name() + " " + std::to_string(side));
+    });
+  }
+  EXPECT_TRUE(small.empty()) << [&] {
+    std::string all;
+    for (const std::string& s : small) all += "\n  " + s;
+    return all;
+  }();
 }

@@ -237,6 +237,28 @@ TEST(UI, DrawOrderAndTopmostHitFollowTheHierarchy) {
   EXPECT_EQ(ui().raycast({960, 540}), &kept);
 }
 
+// A small icon catches the square of its button's hitSize round its centre, at every
+// screen height (the size is in reference pixels), and only while it can be pressed.
+TEST(UI, AButtonsHitSizeCatchesAroundASmallIcon) {
+  for (int h : {768, 1080, 2160}) {
+    test::TestEngine t(screen(h * 16 / 9, h));
+    float s = float(h) / 1080;
+    auto& icon = t.scene().create("Icon");
+    element(icon, {0, 0}, {0, 0}, {0.5f, 0.5f}, {200, 200}, {150, 150});
+    Button& b = icon.add<Button>();
+    b.hitSize = 176;
+    Vec2 justOutside{(200 + 80) * s, 200 * s}, beyond{(200 + 90) * s, 200 * s};
+    EXPECT_EQ(ui().raycast(justOutside), &icon) << h;
+    EXPECT_EQ(ui().raycast({200 * s, (200 - 87) * s}), &icon) << h;
+    EXPECT_EQ(ui().raycast(beyond), nullptr) << h;
+    b.hitSize = 0;
+    EXPECT_EQ(ui().raycast(justOutside), nullptr) << h;
+    b.hitSize = 176;
+    b.interactable = false;
+    EXPECT_EQ(ui().raycast(justOutside), nullptr) << h;
+  }
+}
+
 TEST(UI, PartsWriteTheirDumpSections) {
   registerClickCounter();
   test::TestEngine t;

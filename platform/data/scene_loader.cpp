@@ -28,6 +28,10 @@ std::string inQuotes(const std::string& s) {
 
 // Objects nested deeper than this (children, and prefab copies within prefabs) are refused.
 constexpr int kMaxObjectDepth = 40;
+// A scene that builds more objects than this, prefab copies included, is refused: a few
+// kilobytes of prefabs that copy each other ten times a level would build millions. The
+// game's largest scene has about a hundred.
+constexpr int kMaxSceneObjects = 20000;
 
 std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates,
                        const std::string& prefix = "") {
@@ -229,6 +233,13 @@ class Builder : public LoadContext {
     } deeper(depth_);
     if (!e.is_object()) fail(at, "expected an object");
     if (e.contains("prefab")) return buildCopy(e, at);
+    if (++built_ > kMaxSceneObjects) {
+      std::string chain;
+      for (auto& p : including_) chain += (chain.empty() ? "" : " -> ") + inQuotes(p);
+      fail(at, "the scene builds more than " + std::to_string(kMaxSceneObjects) +
+                   " objects, prefab copies included" +
+                   (chain.empty() ? "" : " (in copies of " + chain + ")"));
+    }
     auto name = e.find("name");
     if (name == e.end()) {
       checkKeys(e, at, Entry::Plain);  // a misspelt "name" is better told as such
@@ -507,6 +518,7 @@ class Builder : public LoadContext {
   std::set<std::pair<const Component*, const FieldInfo*>> given_;  // fields a file set
   Reading reading_;
   int depth_ = 0;  // of the entry being built, prefab copies included
+  int built_ = 0;  // objects built, prefab copies included
 };
 
 std::unique_ptr<Scene> loadScene(SceneFiles& files, std::string_view name) {

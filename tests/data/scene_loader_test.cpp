@@ -365,6 +365,38 @@ TEST_F(SceneLoader, BadFilesAreReportedWithFileObjectAndField) {
   }
 }
 
+// Prefabs that copy each other ten times a level: Fan0 is one object, FanN one more and ten
+// copies of Fan(N-1). Eight levels are 10^8 objects; the loader stops at its bound, in the
+// prefab file where the bound is crossed.
+TEST_F(SceneLoader, AScenesObjectsAreBoundedPrefabCopiesIncluded) {
+  TempScenes dir("fanout");
+  dir.write("prefabs/Fan0.json", R"({"objects": [{"name": "Leaf"}]})");
+  for (int level = 1; level <= 8; ++level) {
+    std::string copies;
+    for (int i = 0; i < 10; ++i)
+      copies += std::string(i ? ", " : "") + "{\"prefab\": \"Fan" + std::to_string(level - 1) + "\"}";
+    dir.write("prefabs/Fan" + std::to_string(level) + ".json",
+              R"({"objects": [{"name": "F", "children": [)" + copies + "]}]}");
+  }
+  dir.write("Case.json", R"({"objects": [{"name": "Top", "children": [{"prefab": "Fan8"}]}]})");
+  try {
+    SceneLibrary(dir.folder()).load("Case");
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    std::string m = e.what();
+    EXPECT_EQ(
+        m,
+        "error: scenes/prefabs/Fan0.json: objects[0]: the scene builds more than 20000 objects, "
+        "prefab copies included (in copies of \"Fan8\" -> \"Fan7\" -> \"Fan6\" -> \"Fan5\" -> \"Fan4\" -> "
+        "\"Fan3\" -> \"Fan2\" -> \"Fan1\" -> \"Fan0\")\n  while loading scenes/Case.json");
+  }
+  // Four levels, 11111 objects and one more, are within the bound.
+  dir.write("Case.json", R"({"objects": [{"name": "Top", "children": [{"prefab": "Fan4"}]}]})");
+  std::unique_ptr<Scene> scene = SceneLibrary(dir.folder()).load("Case");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(allPaths(*scene).size(), 11112u);
+}
+
 TEST_F(SceneLoader, BadFileMetAtRunTimeThrowsOutOfTheFrame) {
   TempScenes dir("runtime");
   dir.write("Broken.json", R"({"objects": [{"name": "A", "colr": 1}]})");

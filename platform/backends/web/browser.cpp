@@ -51,7 +51,7 @@ EM_JS(int, gc_storage_copy, (const char* from, const char* to), {
     if (value == null) return 0;
     var key = UTF8ToString(to);
     window.localStorage.setItem(key, value);
-    return window.localStorage.getItem(key) == = value ? 1 : 0;
+    return window.localStorage.getItem(key) == value ? 1 : 0;
   } catch (e) {
     return 0;
   }

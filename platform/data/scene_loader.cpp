@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -162,7 +162,8 @@ class Builder : public LoadContext {
   struct Check {
     Component* component;
     const TypeInfo* type;
-    Where where;
+    Where where;   // of the component where it was last overridden, for its own check
+    Where origin;  // where it was added: a field it lacks is missing there
   };
   struct Reading {
     SceneObject* object = nullptr;
@@ -402,7 +403,7 @@ class Builder : public LoadContext {
       if (!info->create) fail(here, "cannot be made from a scene file");
       Component& comp = o.addComponent(info->create());
       readFields(comp, *info, c, w, false);
-      checks_.push_back({&comp, info, here});
+      checks_.push_back({&comp, info, here, here});
     }
   }
 
@@ -439,7 +440,7 @@ class Builder : public LoadContext {
       // A field set again drops the references of its earlier value.
       if (overriding)
         std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == &f.name; });
-      given_.insert({&c, &f});
+      given_.insert_or_assign(std::pair<const Component*, const FieldInfo*>{&c, &f}, w);
       reading_ = {&c.object(), &c, &f.name, &w};
       try {
         f.read(c, *it, *this);
@@ -456,10 +457,10 @@ class Builder : public LoadContext {
   void checkRequired(const Check& c) {
     for (auto& f : c.type->fields) {
       if (!f.required) continue;
-      if (!given_.contains({c.component, &f}))
-        fail(fieldWhere(c.where, f.name), "missing; " + c.type->name + " needs it");
+      auto given = given_.find({c.component, &f});
+      if (given == given_.end()) fail(fieldWhere(c.origin, f.name), "missing; " + c.type->name + " needs it");
       if (f.write(*c.component).is_null())
-        fail(fieldWhere(c.where, f.name), "is null; " + c.type->name + " needs it");
+        fail(fieldWhere(given->second, f.name), "is null; " + c.type->name + " needs it");
     }
   }
 
@@ -515,7 +516,8 @@ class Builder : public LoadContext {
   std::unordered_map<std::string, std::shared_ptr<const json>> prefabs_;  // read in this load
   std::vector<Pending> pending_;
   std::vector<Check> checks_;
-  std::set<std::pair<const Component*, const FieldInfo*>> given_;  // fields a file set
+  // Fields a file set, and where the last value came from.
+  std::map<std::pair<const Component*, const FieldInfo*>, Where> given_;
   Reading reading_;
   int depth_ = 0;  // of the entry being built, prefab copies included
   int built_ = 0;  // objects built, prefab copies included

@@ -2,6 +2,8 @@
 #include "platform/audio/clip.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -81,7 +83,7 @@ bool AudioClip::setEncoded(std::string bytes, std::string& error) {
     return false;
   }
   if (length >= 0 && double(length) / rate > kMaxClipSeconds) {
-    error = "claims to last " + std::to_string(length / rate) + " s; sounds of over an hour are refused";
+    error = "claims to last " + std::to_string(length / rate) + " s; sounds of over ten minutes are refused";
     return false;
   }
   AudioClip whole;
@@ -143,7 +145,8 @@ const std::vector<int16_t>& AudioClip::decoded() const {
   if (!ready() || encoded_.empty()) return samples;
   AudioClip whole;
   std::string error;
-  bool ok = decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error);
+  bool ok = decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error,
+                      fileFrames_);
   if (ok && (whole.channels != channels || whole.sampleRate != sampleRate)) {
     ok = false;
     error = "its pages do not match its header";
@@ -157,23 +160,43 @@ const std::vector<int16_t>& AudioClip::decoded() const {
   return samples;
 }
 
-bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error) {
-  int channels = 0, rate = 0;
-  short* samples = nullptr;
-  int frames = stb_vorbis_decode_memory(data, int(size), &channels, &rate, &samples);
-  if (frames < 0 || !samples) {
+bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames) {
+  int failure = 0;
+  stb_vorbis* v =
+      size <= size_t(INT32_MAX) ? stb_vorbis_open_memory(data, int(size), &failure, nullptr) : nullptr;
+  if (!v) {
     error = "not an Ogg Vorbis file";
     return false;
   }
-  if (channels < 1 || channels > 2) {
-    std::free(samples);
-    error = "has " + std::to_string(channels) + " channels; only mono and stereo are played";
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  const int channels = info.channels;
+  const int rate = int(info.sample_rate);
+  if (channels < 1 || channels > 2 || rate < kMinSampleRate || rate > kMaxSampleRate) {
+    stb_vorbis_close(v);
+    error = channels < 1 || channels > 2
+                ? "has " + std::to_string(channels) + " channels; only mono and stereo are played"
+                : "has a sample rate of " + std::to_string(rate) + " Hz";
     return false;
   }
+  // However few bytes a page has, its packets can stand for thousands of samples each:
+  // decoding stops at the length the header gave, and at the longest sound played.
+  int64_t limit = int64_t(kMaxClipSeconds * rate);
+  if (maxFrames >= 0) limit = std::min(limit, maxFrames);
+  constexpr int kChunk = 4096;  // frames decoded at a time
+  std::vector<int16_t> samples;
+  for (int64_t frames = 0; frames < limit;) {
+    size_t at = samples.size();
+    samples.resize(at + size_t(kChunk) * size_t(channels));
+    int got = stb_vorbis_get_samples_short_interleaved(v, channels, samples.data() + at, kChunk * channels);
+    got = int(std::min<int64_t>(got, limit - frames));
+    samples.resize(at + size_t(got) * size_t(channels));
+    if (got <= 0) break;
+    frames += got;
+  }
+  stb_vorbis_close(v);
   out.channels = channels;
   out.sampleRate = rate;
-  out.samples.assign(samples, samples + size_t(frames) * size_t(channels));
-  std::free(samples);
+  out.samples = std::move(samples);
   return true;
 }
 

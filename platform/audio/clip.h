@@ -69,14 +69,15 @@ struct AudioClip {
   std::string path_;  // of a clip named by findClip
 };
 
-// The sample rates and the longest sound a file may claim.
+// The sample rates played, and the longest sound (ten minutes; the music is half of one).
 inline constexpr int kMinSampleRate = 8000, kMaxSampleRate = 192000;
-inline constexpr double kMaxClipSeconds = 3600;
+inline constexpr double kMaxClipSeconds = 600;
 // The longest clip name a scene may give.
 inline constexpr size_t kMaxClipName = 128;
 
-// Decodes a whole Ogg Vorbis file held in memory. On failure returns false and says why.
-bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error);
+// Decodes an Ogg Vorbis file held in memory, up to maxFrames frames (-1: as many as it
+// has) and never more than kMaxClipSeconds. On failure returns false and says why.
+bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames = -1);
 
 // The folder of the game's .ogg files (default: <data folder>/audio). Set it before the
 // first clip is looked up.

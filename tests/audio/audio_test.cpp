@@ -92,12 +92,19 @@ TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
   const char* kCut = "ends before its last page (cut short?) and does not decode";
   std::string threeChannels = whole;
   threeChannels[39] = 3;
+  // A last page that claims 1000 samples: the header's length holds, and decoding stops
+  // there (however many samples the pages hold).
+  std::string shortClaim = whole;
+  const size_t last = shortClaim.rfind("OggS");
+  for (int i = 0; i < 8; ++i) shortClaim[last + 6 + size_t(i)] = char((1000 >> (8 * i)) & 0xff);
   struct Case {
     const char* what;
     std::string bytes;
     const char* error;  // nullptr: accepted
+    double seconds = 0.5;
   } cases[] = {
       {"the whole file", whole, nullptr},
+      {"a last page claiming fewer samples", shortClaim, nullptr, 1000.0 / 44100},
       {"its first half (no last page)", whole.substr(0, whole.size() / 2), kCut},
       {"its first page alone", whole.substr(0, 58), kCut},
       {"three channels", threeChannels, "has 3 channels; only mono and stereo are played"},
@@ -116,7 +123,7 @@ TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
     ASSERT_TRUE(ok) << c.what << ": " << error;
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.sampleRate, 44100);
-    EXPECT_NEAR(clip.length(), 0.5, 0.002);
+    EXPECT_NEAR(clip.length(), c.seconds, 0.002);
     EXPECT_EQ(clip.decoded().size(), size_t(clip.frames()) * 2) << "the header's length is the samples'";
   }
 }

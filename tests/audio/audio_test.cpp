@@ -96,7 +96,7 @@ TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
   // there (however many samples the pages hold).
   std::string shortClaim = whole;
   const size_t last = shortClaim.rfind("OggS");
-  for (int i = 0; i < 8; ++i) shortClaim[last + 6 + size_t(i)] = char((1000 >> (8 * i)) & 0xff);
+  for (int i = 0; i < 8; ++i) shortClaim[last + 6 + size_t(i)] = char((uint64_t(1000) >> (8 * i)) & 0xff);
   struct Case {
     const char* what;
     std::string bytes;

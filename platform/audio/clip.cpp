@@ -20,13 +20,9 @@
 
 namespace gc {
 
-namespace {
-
-// What an Ogg Vorbis file's first and last pages tell, with no decoding: the format (the
-// identification header, which fills the first page alone) and the length (the granule
-// position of the last page, which has the end-of-stream flag: the number of samples per
-// channel up to its end). False when the file does not start as one.
-bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& frames) {
+// The length is the granule position of the last page, which has the end-of-stream flag:
+// the number of samples per channel up to its end.
+bool readOggHeader(std::string_view b, int& channels, int& rate, int64_t& frames) {
   auto byte = [&](size_t at) { return uint64_t(uint8_t(b[at])); };
   auto little = [&](size_t at, int bytes) {
     uint64_t v = 0;
@@ -39,7 +35,7 @@ bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& fram
   channels = int(byte(39));
   rate = int(little(40, 4));
   frames = -1;
-  for (size_t at = b.rfind("OggS"); at != std::string::npos && at > 0; at = b.rfind("OggS", at - 1)) {
+  for (size_t at = b.rfind("OggS"); at != std::string_view::npos && at > 0; at = b.rfind("OggS", at - 1)) {
     if (at + 27 > b.size() || byte(at + 4) != 0 || !(byte(at + 5) & 4)) continue;
     auto granule = int64_t(little(at + 6, 8));
     if (granule >= 0) frames = granule;
@@ -47,6 +43,8 @@ bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& fram
   }
   return true;
 }
+
+namespace {
 
 struct ClipCache {
   std::string folder;  // "" : <data folder>/audio

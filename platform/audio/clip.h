@@ -75,6 +75,12 @@ inline constexpr double kMaxClipSeconds = 600;
 // The longest clip name a scene may give.
 inline constexpr size_t kMaxClipName = 128;
 
+// What an Ogg Vorbis file's first and last pages tell, with no decoding: the format (the
+// identification header, which fills the first page alone) and the length in frames (the
+// granule position of the end-of-stream page; -1 when there is none, a file cut short).
+// False when the file does not start as one.
+bool readOggHeader(std::string_view bytes, int& channels, int& rate, int64_t& frames);
+
 // Decodes an Ogg Vorbis file held in memory, up to maxFrames frames (-1: as many as it
 // has) and never more than kMaxClipSeconds. On failure returns false and says why.
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames = -1);

@@ -89,6 +89,20 @@ void BM_LoadSceneFirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneFirstTime)->Unit(benchmark::kMicrosecond);
 
+// An engine's name index under many objects: range(0) objects in a scene, all of one name
+// (range(1) = 1) or each of its own, created, found and destroyed with their engine.
+void BM_NameIndex(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const bool shared = state.range(1) != 0;
+  for (auto _ : state) {
+    gc::Engine engine;
+    gc::Scene& scene = engine.addScene(std::make_unique<gc::Scene>("Many"));
+    for (int i = 0; i < count; ++i) scene.create(shared ? std::string("Same") : "Own" + std::to_string(i));
+    benchmark::DoNotOptimize(engine.find(shared ? "Same" : "Own0"));
+  }
+}
+BENCHMARK(BM_NameIndex)->Args({40000, 0})->Args({40000, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
-// Scene files: the input is one scene file, beside the game's own prefabs. It loads or is
-// refused with SceneDataError; a loaded scene runs a few frames in a headless engine,
-// after the persistent objects as in every run.
+// Scene files: the input is one scene file, beside the game's own prefabs and a chain of
+// prefabs that copy each other ten times a level ("FuzzFan0" one object, "FuzzFan8" a
+// hundred million if nothing bounded them). It loads or is refused with SceneDataError; a
+// loaded scene runs a few frames in a headless engine, after the persistent objects as in
+// every run.
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,6 +30,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_directories(base / "scenes");
   fs::copy(fs::path(GC_SOURCE_DIR) / "scenes/prefabs", base / "scenes/prefabs", fs::copy_options::recursive);
   fs::copy(fs::path(GC_SOURCE_DIR) / "scenes/DontDestroyOnLoad.json", base / "scenes");
+  std::ofstream(base / "scenes/prefabs/FuzzFan0.json") << R"({"objects": [{"name": "Leaf"}]})";
+  for (int level = 1; level <= 8; ++level) {
+    std::string copies;
+    for (int i = 0; i < 10; ++i)
+      copies += std::string(i ? ", " : "") + "{\"prefab\": \"FuzzFan" + std::to_string(level - 1) + "\"}";
+    std::ofstream(base / ("scenes/prefabs/FuzzFan" + std::to_string(level) + ".json"))
+        << R"({"objects": [{"name": "Fan", "children": [)" + copies + "]}]}";
+  }
   g_folder = (base / "scenes").string();
   std::atexit([] { fs::remove_all(fs::path(g_folder).parent_path()); });
   return 0;

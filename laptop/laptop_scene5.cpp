@@ -186,7 +186,8 @@ void registerLaptopScene5Types(TypeRegistry& registry) {
   registry.add<LaptopScene5>("LaptopScene5")
       .base<StageController>()
       .required("NextBtn")
-      .field("Number", &LaptopScene5::Number);
+      .field("Number", &LaptopScene5::Number)
+      .range(0, 999);  // the meter's display counts from it
   registry.add<LaptopScene5Drag>("LaptopScene5Drag").base<ToolDrag>();
   registry.add<LaptopScene5Btn>("LaptopScene5Btn");
 }

@@ -172,6 +172,7 @@ void registerMobileScene3Types(TypeRegistry& registry) {
       .base<StageController>()
       .required("NextBtn")
       .field("Number", &MobileScene3::Number)
+      .range(0, 999)  // the meter's display counts from it, a step a frame
       .field("NextBtn1", &MobileScene3::NextBtn1)
       .required()
       .field("TotalVoltageNumber", &MobileScene3::TotalVoltageNumber);

@@ -19,6 +19,14 @@ void click() {
   sounds().PlayEffect(sounds().buttonClick);
 }
 
+// A parent's answer to the consent question: 1 (yes) or 0 (no). Anything else stored there
+// is no answer, and the question is asked again.
+bool consentAnswered() {
+  if (!settings().has("ConsentSet")) return false;
+  int consent = settings().getInt("ConsentSet");
+  return consent == 0 || consent == 1;
+}
+
 // The banner when the service is up, else bring it up (which shows the banner).
 void bannerOrInitialise() {
   if (ads().isInitialised())
@@ -33,8 +41,8 @@ void MainMenu::onStart() {
   input().multiTouchEnabled = false;
   PrivacyBox->setActive(false);
   sounds().PlayLoop(sounds().BGSound);
-  if (!settings().has("ConsentSet")) settings().setInt("ConsentSet", 1);
-  if (settings().getInt("Privacy") != 0) {
+  // The advertising service waits until the notice is confirmed and the question answered.
+  if (settings().getInt("Privacy") != 0 && consentAnswered()) {
     PrivacyBox->setActive(false);
     ExitIsOk = true;
     bannerOrInitialise();
@@ -99,7 +107,7 @@ void ConcentAndPolicy::ShowPrivacy() {
 
 void ConcentAndPolicy::PrivacyOkay() {
   settings().setInt("Privacy", 1);
-  bannerOrInitialise();
+  if (consentAnswered()) bannerOrInitialise();
   privacyPanel->setActive(false);
   MainMenu::ExitIsOk = true;
 }

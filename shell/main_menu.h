@@ -1,8 +1,10 @@
 // The main menu "MainMenu", and its privacy notice and advertising consent.
 //
 // MainMenu starts the music, brings up the privacy box until a parent has confirmed the
-// notice once ("Privacy" = 1 in the stored settings), and then shows the advertising
-// banner (or asks the advertising service to initialise). Its buttons: Play (straight to
+// notice once ("Privacy" = 1 in the stored settings) and answered the consent question
+// ("ConsentSet" 0 or 1), and then shows the advertising banner (or asks the advertising
+// service to initialise). Until both are stored the advertising service is not brought
+// up. Its buttons: Play (straight to
 // the selection scene), Rate (the game's store page), the maker's site, and the privacy
 // notice again.
 //
@@ -12,8 +14,9 @@
 // PrivacyOkay and MainMenu.OKBtn, so that on the first run one tap answers the question
 // and closes the box.
 //
-// A stored consent is a parent's choice and is kept: the menu writes the default
-// consent (1) only while none is stored, so a Decline survives later visits and runs.
+// Consent is asked, never assumed: nothing is stored until a parent taps Accept or Decline,
+// and a stored value other than 0 or 1 is no answer, so the question comes again. A
+// stored answer is kept, so a Decline survives later visits and runs.
 //
 // ExitIsOk tells the exit prompt (exit_popup.h) whether the back key may open it; it is
 // false while the privacy box is up.

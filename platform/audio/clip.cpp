@@ -2,6 +2,8 @@
 #include "platform/audio/clip.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,13 +20,9 @@
 
 namespace gc {
 
-namespace {
-
-// What an Ogg Vorbis file's first and last pages tell, with no decoding: the format (the
-// identification header, which fills the first page alone) and the length (the granule
-// position of the last page, which has the end-of-stream flag: the number of samples per
-// channel up to its end). False when the file does not start as one.
-bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& frames) {
+// The length is the granule position of the last page, which has the end-of-stream flag:
+// the number of samples per channel up to its end.
+bool readOggHeader(std::string_view b, int& channels, int& rate, int64_t& frames) {
   auto byte = [&](size_t at) { return uint64_t(uint8_t(b[at])); };
   auto little = [&](size_t at, int bytes) {
     uint64_t v = 0;
@@ -37,7 +35,7 @@ bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& fram
   channels = int(byte(39));
   rate = int(little(40, 4));
   frames = -1;
-  for (size_t at = b.rfind("OggS"); at != std::string::npos && at > 0; at = b.rfind("OggS", at - 1)) {
+  for (size_t at = b.rfind("OggS"); at != std::string_view::npos && at > 0; at = b.rfind("OggS", at - 1)) {
     if (at + 27 > b.size() || byte(at + 4) != 0 || !(byte(at + 5) & 4)) continue;
     auto granule = int64_t(little(at + 6, 8));
     if (granule >= 0) frames = granule;
@@ -46,14 +44,12 @@ bool readOggHeader(const std::string& b, int& channels, int& rate, int64_t& fram
   return true;
 }
 
-struct CachedClip {
-  std::unique_ptr<AudioClip> clip;  // null: the file failed to decode, for `error`
-  std::string error;
-};
+namespace {
 
 struct ClipCache {
-  std::string folder;                                     // "" : <data folder>/audio
-  std::map<std::string, CachedClip, std::less<>> byPath;  // failures too, so they are reported once
+  std::string folder;  // "" : <data folder>/audio
+  // By path, so that a test's folder and the game's do not mix.
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> byPath;
 };
 
 ClipCache& cache() {
@@ -61,32 +57,9 @@ ClipCache& cache() {
   return c;
 }
 
-std::string clipPath(std::string_view name) {
-  return audioFolder() + "/" + std::string(name) + ".ogg";
-}
-
-// Finds or loads a clip; on failure `error` says why (empty: there is no such file).
-const AudioClip* loadClip(std::string_view name, std::string& error) {
-  error.clear();
-  if (name.empty() || name.find('/') != std::string_view::npos) return nullptr;
-  std::string path = clipPath(name);
-  auto& byPath = cache().byPath;
-  if (auto it = byPath.find(path); it != byPath.end()) {
-    error = it->second.error;
-    return it->second.clip.get();
-  }
-  std::string bytes, unread;
-  if (readFile(path, bytes, unread) != FileRead::Ok) return nullptr;  // no such sound
-  CachedClip entry;
-  entry.clip = std::make_unique<AudioClip>();
-  if (entry.clip->setEncoded(std::move(bytes), error)) {
-    entry.clip->name = std::string(name);
-  } else {
-    error = path + ": " + error;
-    warn(error);
-    entry = {nullptr, error};
-  }
-  return byPath.emplace(path, std::move(entry)).first->second.clip.get();
+bool validClipName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxClipName && name[0] != '.' &&
+         name.find_first_of("/\\") == std::string_view::npos;
 }
 
 }  // namespace
@@ -95,39 +68,88 @@ bool AudioClip::setEncoded(std::string bytes, std::string& error) {
   int fileChannels = 0, rate = 0;
   int64_t length = -1;
   if (!readOggHeader(bytes, fileChannels, rate, length)) {
-    error = "not an Ogg Vorbis file";
+    error = bytes.empty() ? "is empty" : "not an Ogg Vorbis file";
     return false;
   }
   if (fileChannels < 1 || fileChannels > 2) {
     error = "has " + std::to_string(fileChannels) + " channels; only mono and stereo are played";
     return false;
   }
-  if (rate <= 0) {
-    error = "has no sample rate";
+  if (rate < kMinSampleRate || rate > kMaxSampleRate) {
+    error = "has a sample rate of " + std::to_string(rate) + " Hz; " + std::to_string(kMinSampleRate) +
+            " to " + std::to_string(kMaxSampleRate) + " are played";
     return false;
   }
-  channels = fileChannels;
-  sampleRate = rate;
-  samples.clear();
+  if (length >= 0 && double(length) / rate > kMaxClipSeconds) {
+    error = "claims to last " + std::to_string(length / rate) + " s; sounds of over ten minutes are refused";
+    return false;
+  }
+  AudioClip whole;
   if (length < 0) {
     // No end page to tell the length: decode it all now, and the samples tell it.
-    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, error)) {
+    if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), whole, error) ||
+        whole.channels != fileChannels || whole.sampleRate != rate) {
       error = "ends before its last page (cut short?) and does not decode";
       return false;
     }
-    fileFrames_ = int64_t(samples.size()) / channels;
-    return true;
+    length = int64_t(whole.samples.size()) / fileChannels;
+    bytes.clear();
   }
+  channels = fileChannels;
+  sampleRate = rate;
+  samples = std::move(whole.samples);
   fileFrames_ = length;
   encoded_ = std::move(bytes);
+  state_ = State::Ready;
   return true;
 }
 
+bool AudioClip::readFile() {
+  std::string bytes, error;
+  switch (gc::readFile(path_, bytes, error)) {
+    case FileRead::Missing:
+      // In the browser the sounds arrive after the first frame: look again at the next play.
+      if (state_ != State::Absent)
+        diag("sound \"" + name + "\": no file " + path_ + " (yet); silent for now");
+      state_ = State::Absent;
+      return false;
+    case FileRead::Failed:
+      break;
+    case FileRead::Ok:
+      if (setEncoded(std::move(bytes), error)) return true;
+      break;
+  }
+  warn("sound \"" + name + "\" (" + path_ + "): " + error + "; it plays silently");
+  state_ = State::Damaged;
+  return false;
+}
+
+bool AudioClip::ready() const {
+  switch (state_) {
+    case State::Made:
+    case State::Ready:
+      return true;
+    case State::Damaged:
+      return false;
+    case State::Unread:
+    case State::Absent:
+      break;
+  }
+  // Only clips that findClip made are in these states, and those are never const objects.
+  return const_cast<AudioClip*>(this)->readFile();
+}
+
 const std::vector<int16_t>& AudioClip::decoded() const {
-  if (encoded_.empty()) return samples;
+  if (!ready() || encoded_.empty()) return samples;
   AudioClip whole;
   std::string error;
-  if (decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error))
+  bool ok = decodeOgg(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), whole, error,
+                      fileFrames_);
+  if (ok && (whole.channels != channels || whole.sampleRate != sampleRate)) {
+    ok = false;
+    error = "its pages do not match its header";
+  }
+  if (ok)
     samples = std::move(whole.samples);
   else
     warn("sound \"" + name + "\" cannot be decoded (" + error + "); it plays silently");
@@ -136,23 +158,43 @@ const std::vector<int16_t>& AudioClip::decoded() const {
   return samples;
 }
 
-bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error) {
-  int channels = 0, rate = 0;
-  short* samples = nullptr;
-  int frames = stb_vorbis_decode_memory(data, int(size), &channels, &rate, &samples);
-  if (frames < 0 || !samples) {
+bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames) {
+  int failure = 0;
+  stb_vorbis* v =
+      size <= size_t(INT32_MAX) ? stb_vorbis_open_memory(data, int(size), &failure, nullptr) : nullptr;
+  if (!v) {
     error = "not an Ogg Vorbis file";
     return false;
   }
-  if (channels < 1 || channels > 2) {
-    std::free(samples);
-    error = "has " + std::to_string(channels) + " channels; only mono and stereo are played";
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  const int channels = info.channels;
+  const int rate = int(info.sample_rate);
+  if (channels < 1 || channels > 2 || rate < kMinSampleRate || rate > kMaxSampleRate) {
+    stb_vorbis_close(v);
+    error = channels < 1 || channels > 2
+                ? "has " + std::to_string(channels) + " channels; only mono and stereo are played"
+                : "has a sample rate of " + std::to_string(rate) + " Hz";
     return false;
   }
+  // However few bytes a page has, its packets can stand for thousands of samples each:
+  // decoding stops at the length the header gave, and at the longest sound played.
+  int64_t limit = int64_t(kMaxClipSeconds * rate);
+  if (maxFrames >= 0) limit = std::min(limit, maxFrames);
+  constexpr int kChunk = 4096;  // frames decoded at a time
+  std::vector<int16_t> samples;
+  for (int64_t frames = 0; frames < limit;) {
+    size_t at = samples.size();
+    samples.resize(at + size_t(kChunk) * size_t(channels));
+    int got = stb_vorbis_get_samples_short_interleaved(v, channels, samples.data() + at, kChunk * channels);
+    got = int(std::min<int64_t>(got, limit - frames));
+    samples.resize(at + size_t(got) * size_t(channels));
+    if (got <= 0) break;
+    frames += got;
+  }
+  stb_vorbis_close(v);
   out.channels = channels;
   out.sampleRate = rate;
-  out.samples.assign(samples, samples + size_t(frames) * size_t(channels));
-  std::free(samples);
+  out.samples = std::move(samples);
   return true;
 }
 
@@ -165,8 +207,15 @@ std::string audioFolder() {
 }
 
 const AudioClip* findClip(std::string_view name) {
-  std::string error;
-  return loadClip(name, error);
+  if (!validClipName(name)) return nullptr;
+  std::string path = audioFolder() + "/" + std::string(name) + ".ogg";
+  auto& byPath = cache().byPath;
+  if (auto it = byPath.find(path); it != byPath.end()) return it->second.get();
+  auto clip = std::make_unique<AudioClip>();
+  clip->name = std::string(name);
+  clip->path_ = path;
+  clip->state_ = AudioClip::State::Unread;
+  return byPath.emplace(std::move(path), std::move(clip)).first->second.get();
 }
 
 std::vector<std::string> clipNames() {
@@ -184,23 +233,15 @@ void FieldCodec<const AudioClip*>::read(const nlohmann::json& j, const AudioClip
     return;
   }
   if (!j.is_string()) throw FieldError("expected a sound name or null");
-  std::string name = j.get<std::string>();
-  std::string error;
-  v = loadClip(name, error);
+  const std::string& name = j.get_ref<const std::string&>();
+  v = findClip(name);
   if (v) return;
-  if (!error.empty()) throw FieldError("sound " + shortQuote(name) + ": " + error);
-  // A page that streams its data has no audio folder until the sounds come: a name read
-  // before then is a silent clip, never an error.
-  if (std::error_code ec; !name.empty() && !std::filesystem::exists(audioFolder(), ec)) {
-    CachedClip& silent = cache().byPath[clipPath(name)];
-    if (!silent.clip) silent.clip = std::make_unique<AudioClip>();
-    silent.clip->name = name;
-    v = silent.clip.get();
-    return;
-  }
-  std::string close = closestName(name, clipNames());
-  throw FieldError("unknown sound " + shortQuote(name) +
-                   (close.empty() ? "" : " (did you mean \"" + close + "\"?)"));
+  if (name.size() > kMaxClipName)
+    throw FieldError("sound " + shortQuote(name) + ": a name of over " + std::to_string(kMaxClipName) +
+                     " bytes is no sound's");
+  throw FieldError(
+      "sound " + shortQuote(name) +
+      ": a sound is named by its file in the audio folder, without \"/\", \"\\\" or a leading \".\"");
 }
 
 nlohmann::json FieldCodec<const AudioClip*>::write(const AudioClip* v) {

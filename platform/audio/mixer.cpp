@@ -8,6 +8,7 @@
 namespace gc {
 
 VoiceId Mixer::start(const AudioClip& clip, float gain, bool loop) {
+  if (!clip.ready()) return 0;  // silent: not there yet, or damaged
   Voice v;
   v.id = nextId_++;
   v.clip = &clip;

@@ -50,6 +50,7 @@ class Mixer {
   // "openal" or "null".
   virtual const char* name() const = 0;
 
+  // 0 (no voice) for a clip that cannot play now (AudioClip::ready).
   VoiceId start(const AudioClip& clip, float gain, bool loop);
   // Ids of voices that ended are ignored.
   void stop(VoiceId id);

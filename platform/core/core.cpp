@@ -1,6 +1,8 @@
 // Log, type registry, class-level values and the core field codecs.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -118,6 +120,38 @@ std::string closestName(std::string_view name, const std::vector<std::string>& c
 
 // ---- codecs ----
 
+bool integerFits(const nlohmann::json& j, int64_t min, uint64_t max) {
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= max;
+  int64_t v = j.get<int64_t>();
+  return v < 0 ? v >= min : uint64_t(v) <= max;
+}
+
+void throwBeyond(const nlohmann::json& j, const std::string& what) {
+  throw FieldError(j.dump() + " is beyond what " + what + " holds");
+}
+
+namespace {
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+}  // namespace
+
+void FieldInfo::checkRange(const nlohmann::json& j) const {
+  if (min == -std::numeric_limits<double>::infinity() && max == std::numeric_limits<double>::infinity())
+    return;
+  if (j.is_array()) {
+    for (auto& item : j) checkRange(item);
+    return;
+  }
+  if (!j.is_number()) return;  // the codec says what it expects
+  double v = j.get<double>();
+  if (v >= min && v <= max) return;
+  throw FieldError("expected a number from " + numberText(min) + " to " + numberText(max) + ", not " +
+                   j.dump());
+}
+
 void readNumbers(const nlohmann::json& j, float* out, int minCount, int maxCount) {
   if (!j.is_array() || int(j.size()) < minCount || int(j.size()) > maxCount) {
     throw FieldError(minCount == maxCount ? "expected a list of " + std::to_string(minCount) + " numbers"
@@ -126,7 +160,10 @@ void readNumbers(const nlohmann::json& j, float* out, int minCount, int maxCount
   }
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) throw FieldError("expected a number at item " + std::to_string(i));
-    out[i] = j[i].get<float>();
+    double v = j[i].get<double>();
+    if (!(std::abs(v) <= double(std::numeric_limits<float>::max())))
+      throwBeyond(j[i], "a number here (item " + std::to_string(i) + ")");
+    out[i] = float(v);
   }
 }
 
@@ -142,10 +179,16 @@ Color parseColor(const nlohmann::json& j) {
     return c;
   }
   float v[4] = {1, 1, 1, 1};
+  bool inRange = j.is_array();
+  if (inRange)
+    for (auto& part : j)
+      inRange = inRange && part.is_number() && part.get<double>() >= 0 && part.get<double>() <= 1;
   try {
+    if (!inRange) throw FieldError("");
     readNumbers(j, v, 3, 4);
   } catch (const FieldError&) {
-    throw FieldError("expected a colour: [r, g, b, a] in 0..1 or \"#RRGGBB\"");
+    throw FieldError("expected a colour: [r, g, b, a] in 0..1 or \"#RRGGBB\"" +
+                     (j.is_array() && j.size() <= 4 ? ", not " + j.dump() : std::string()));
   }
   return {v[0], v[1], v[2], v[3]};
 }

@@ -50,37 +50,39 @@ const std::string& Engine::activeSceneName() const {
 
 // ---- object index ----
 
+bool Engine::BySerial::operator()(const SceneObject* a, const SceneObject* b) const {
+  return a->serial_ < b->serial_;
+}
+
 void Engine::indexObject(SceneObject& o) {
-  byName_.emplace(o.name(), &o);
+  auto it = byName_.find(std::string_view(o.name()));
+  if (it == byName_.end()) it = byName_.try_emplace(o.name()).first;
+  it->second.insert(&o);
 }
 
 void Engine::unindexObject(SceneObject& o) {
-  auto [a, b] = byName_.equal_range(o.name());
-  for (auto it = a; it != b; ++it)
-    if (it->second == &o) {
-      byName_.erase(it);
-      return;
-    }
+  auto it = byName_.find(std::string_view(o.name()));
+  if (it == byName_.end()) return;
+  it->second.erase(&o);
+  if (it->second.empty()) byName_.erase(it);
 }
 
 SceneObject* Engine::find(std::string_view name) const {
-  auto [a, b] = byName_.equal_range(name);
-  SceneObject* best = nullptr;
-  for (auto it = a; it != b; ++it)
-    if (it->second->activeInHierarchy()) {
-      // Several of one name: the one created first wins, so results do not depend on hashing.
-      if (!best || it->second->serial_ < best->serial_) best = it->second;
-    }
-  return best;
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  // Several of one name: the one created first wins, so results do not depend on hashing.
+  for (SceneObject* o : it->second)
+    if (o->activeInHierarchy()) return o;
+  return nullptr;
 }
 
 SceneObject* Engine::findAny(std::string_view name) const {
   if (SceneObject* o = find(name)) return o;
-  auto [a, b] = byName_.equal_range(name);
-  SceneObject* best = nullptr;
-  for (auto it = a; it != b; ++it)
-    if (!it->second->isDestroyed() && (!best || it->second->serial_ < best->serial_)) best = it->second;
-  return best;
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (!o->isDestroyed()) return o;
+  return nullptr;
 }
 
 // ---- lifecycle ----

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -172,7 +173,12 @@ class Engine {
   std::vector<std::unique_ptr<Service>> services_;
   std::unordered_map<std::type_index, Service*> serviceIndex_;
   std::vector<std::unique_ptr<Scene>> scenes_;
-  std::unordered_multimap<std::string, SceneObject*, NameHash, std::equal_to<>> byName_;
+  // Each name's objects in creation order, so that every change costs a logarithm of
+  // their number, however many share the name.
+  struct BySerial {
+    bool operator()(const SceneObject* a, const SceneObject* b) const;
+  };
+  std::unordered_map<std::string, std::set<SceneObject*, BySerial>, NameHash, std::equal_to<>> byName_;
   std::vector<Component*> live_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> pendingRemoval_;

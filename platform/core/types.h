@@ -20,9 +20,12 @@
 // for their own handles (sprites, audio clips).
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -98,9 +101,20 @@ class MemberFn<R(Args...)> {
 
 struct FieldInfo {
   std::string name;
-  MemberFn<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  MemberFn<void(Component&, const nlohmann::json&, LoadContext&)> decode;
   MemberFn<nlohmann::json(const Component&)> write;
   bool required = false;  // a scene file must set it (to something, for a reference)
+  // What the field can mean: every number of its value (each of a vector or a list) lies
+  // in min..max. Set with TypeBuilder::range.
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+
+  // Checks the range, then reads the value through the field's codec; throws FieldError.
+  void read(Component& c, const nlohmann::json& j, LoadContext& ctx) const {
+    checkRange(j);
+    decode(c, j, ctx);
+  }
+  void checkRange(const nlohmann::json& j) const;
 };
 
 struct OperationInfo {
@@ -142,6 +156,15 @@ class TypeBuilder {
   TypeBuilder& required() {
     if (info_.fields.empty()) throw std::logic_error(info_.name + ": required() before any field");
     info_.fields.back().required = true;
+    return *this;
+  }
+  // The field registered last takes only numbers in min..max (each number of a vector or
+  // a list): a scene file's value outside is refused at load with the file, object and
+  // field. For values that would leave a stage unfinishable, not for taste.
+  TypeBuilder& range(double min, double max) {
+    if (info_.fields.empty()) throw std::logic_error(info_.name + ": range() before any field");
+    info_.fields.back().min = min;
+    info_.fields.back().max = max;
     return *this;
   }
   TypeBuilder& required(std::string_view fieldName) {
@@ -272,19 +295,29 @@ struct FieldCodec<bool> {
   }
   static nlohmann::json write(bool v) { return v; }
 };
+// Integers must fit their field's type; a number beyond it is refused, never wrapped.
+bool integerFits(const nlohmann::json& j, int64_t min, uint64_t max);
+// Throws "<value> is beyond what <what> holds".
+[[noreturn]] void throwBeyond(const nlohmann::json& j, const std::string& what);
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(const nlohmann::json& j, T& v, LoadContext&) {
     if (!j.is_number_integer()) throw FieldError("expected an integer");
+    using L = std::numeric_limits<T>;
+    if (!integerFits(j, int64_t(L::min()), uint64_t(L::max())))
+      throwBeyond(j, !L::is_signed ? "a count" : sizeof(T) >= 8 ? "a 64-bit integer" : "a 32-bit integer");
     v = j.get<T>();
   }
   static nlohmann::json write(T v) { return v; }
 };
+// Numbers must stay finite in their field's type: 1e39 is no float.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(const nlohmann::json& j, T& v, LoadContext&) {
     if (!j.is_number()) throw FieldError("expected a number");
-    v = j.get<T>();
+    double d = j.get<double>();
+    if (!(std::abs(d) <= double(std::numeric_limits<T>::max()))) throwBeyond(j, "a number here");
+    v = T(d);
   }
   static nlohmann::json write(T v) { return v; }
 };

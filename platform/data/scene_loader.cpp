@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +28,10 @@ std::string inQuotes(const std::string& s) {
 
 // Objects nested deeper than this (children, and prefab copies within prefabs) are refused.
 constexpr int kMaxObjectDepth = 40;
+// A scene that builds more objects than this, prefab copies included, is refused: a few
+// kilobytes of prefabs that copy each other ten times a level would build millions. The
+// game's largest scene has about a hundred.
+constexpr int kMaxSceneObjects = 20000;
 
 std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates,
                        const std::string& prefix = "") {
@@ -158,7 +162,8 @@ class Builder : public LoadContext {
   struct Check {
     Component* component;
     const TypeInfo* type;
-    Where where;
+    Where where;   // of the component where it was last overridden, for its own check
+    Where origin;  // where it was added: a field it lacks is missing there
   };
   struct Reading {
     SceneObject* object = nullptr;
@@ -229,6 +234,13 @@ class Builder : public LoadContext {
     } deeper(depth_);
     if (!e.is_object()) fail(at, "expected an object");
     if (e.contains("prefab")) return buildCopy(e, at);
+    if (++built_ > kMaxSceneObjects) {
+      std::string chain;
+      for (auto& p : including_) chain += (chain.empty() ? "" : " -> ") + inQuotes(p);
+      fail(at, "the scene builds more than " + std::to_string(kMaxSceneObjects) +
+                   " objects, prefab copies included" +
+                   (chain.empty() ? "" : " (in copies of " + chain + ")"));
+    }
     auto name = e.find("name");
     if (name == e.end()) {
       checkKeys(e, at, Entry::Plain);  // a misspelt "name" is better told as such
@@ -391,7 +403,7 @@ class Builder : public LoadContext {
       if (!info->create) fail(here, "cannot be made from a scene file");
       Component& comp = o.addComponent(info->create());
       readFields(comp, *info, c, w, false);
-      checks_.push_back({&comp, info, here});
+      checks_.push_back({&comp, info, here, here});
     }
   }
 
@@ -428,7 +440,7 @@ class Builder : public LoadContext {
       // A field set again drops the references of its earlier value.
       if (overriding)
         std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == &f.name; });
-      given_.insert({&c, &f});
+      given_.insert_or_assign(std::pair<const Component*, const FieldInfo*>{&c, &f}, w);
       reading_ = {&c.object(), &c, &f.name, &w};
       try {
         f.read(c, *it, *this);
@@ -445,10 +457,10 @@ class Builder : public LoadContext {
   void checkRequired(const Check& c) {
     for (auto& f : c.type->fields) {
       if (!f.required) continue;
-      if (!given_.contains({c.component, &f}))
-        fail(fieldWhere(c.where, f.name), "missing; " + c.type->name + " needs it");
+      auto given = given_.find({c.component, &f});
+      if (given == given_.end()) fail(fieldWhere(c.origin, f.name), "missing; " + c.type->name + " needs it");
       if (f.write(*c.component).is_null())
-        fail(fieldWhere(c.where, f.name), "is null; " + c.type->name + " needs it");
+        fail(fieldWhere(given->second, f.name), "is null; " + c.type->name + " needs it");
     }
   }
 
@@ -504,9 +516,11 @@ class Builder : public LoadContext {
   std::unordered_map<std::string, std::shared_ptr<const json>> prefabs_;  // read in this load
   std::vector<Pending> pending_;
   std::vector<Check> checks_;
-  std::set<std::pair<const Component*, const FieldInfo*>> given_;  // fields a file set
+  // Fields a file set, and where the last value came from.
+  std::map<std::pair<const Component*, const FieldInfo*>, Where> given_;
   Reading reading_;
   int depth_ = 0;  // of the entry being built, prefab copies included
+  int built_ = 0;  // objects built, prefab copies included
 };
 
 std::unique_ptr<Scene> loadScene(SceneFiles& files, std::string_view name) {

@@ -27,7 +27,8 @@ namespace gc {
 //   error: scenes/X.json:12:5: syntax error: unexpected '}'; expected string literal
 //   error: scenes/X.json:3:14: number out of range: "1e999"
 // Names and values are quoted by their first characters only; files over 16 MB, JSON
-// nested over 100 levels and objects nested over 40 are refused.
+// nested over 100 levels, objects nested over 40 and scenes of over 20000 objects (prefab
+// copies included) are refused.
 // A fault inside a prefab names the prefab file and adds a second line
 // "  while loading scenes/X.json".
 struct SceneDataError : std::runtime_error {

@@ -210,18 +210,34 @@ void Settings::load() {
   std::string why;
   std::string aside = store_->setAside(why);
   std::string where = inQuotes(store_->where());
-  if (!aside.empty())
+  if (!aside.empty()) {
     warn("settings " + where + " " + problem + "; moved it to " + inQuotes(aside) +
          " and started with empty settings");
-  else
-    warn("settings " + where + " " + problem + " and could not be moved aside (" + why +
-         "); started with empty settings");
+    return;
+  }
+  // Saving now would write over the only copy: keep this run's settings in memory.
+  warn("settings " + where + " " + problem + " and could not be moved aside (" + why +
+       "); started with empty settings, kept in memory until the game closes");
+  store_.reset();
 }
 
 void Settings::save() {
   if (!store_) return;
+  // What is written must read back: at most kMaxKeys keys of at most kMaxKeyBytes, so the
+  // text stays far below the file limit. When a stored file held more, the keys the game
+  // has used this run go first and the rest fill what is left in key order.
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [key, value] : values_) j[key] = value;
+  auto fits = [](const std::string& key) { return key.size() <= kMaxKeyBytes; };
+  for (auto& [key, value] : values_)
+    if (j.size() < kMaxKeys && fits(key) && touched_.contains(key)) j[key] = value;
+  for (auto& [key, value] : values_)
+    if (j.size() < kMaxKeys && fits(key) && !touched_.contains(key)) j[key] = value;
+  if (j.size() < values_.size() && !warnedDropped_) {
+    warnedDropped_ = true;
+    warn("settings " + inQuotes(store_->where()) + " held " + std::to_string(values_.size()) +
+         " keys; saving the " + std::to_string(j.size()) + " this game keeps (at most " +
+         std::to_string(kMaxKeys) + ", of at most " + std::to_string(kMaxKeyBytes) + " bytes)");
+  }
   std::string error;
   if (store_->save(j.dump(2) + "\n", error)) return;
   warn("cannot save settings to " + inQuotes(store_->where()) + " (" + error +
@@ -229,16 +245,23 @@ void Settings::save() {
   store_.reset();
 }
 
+void Settings::touch(std::string_view key) const {
+  if (touched_.size() < kMaxKeys && touched_.find(key) == touched_.end()) touched_.emplace(key);
+}
+
 int Settings::getInt(std::string_view key) const {
+  touch(key);
   auto it = values_.find(key);
   return it == values_.end() ? 0 : it->second;
 }
 
 bool Settings::has(std::string_view key) const {
+  touch(key);
   return values_.find(key) != values_.end();
 }
 
 void Settings::setInt(std::string_view key, int value) {
+  touch(key);
   auto it = values_.find(key);
   if (it == values_.end())
     values_.emplace(std::string(key), value);

@@ -12,9 +12,11 @@
 // removed at the next start). A settings.json that is a link is written where it leads.
 // A file that cannot be read or is not such an object (or is no regular file, or over
 // 1 MB) is moved aside with a warning, to settings.json.bad or, when that is taken, to
-// the first free settings.json.bad.N, and the game starts from empty settings; a folder
-// that cannot be written to gives one warning and the settings are kept in memory for
-// the rest of the run.
+// the first free settings.json.bad.N, and the game starts from empty settings; when it
+// cannot be moved, nothing is written over it and this run's settings stay in memory. A
+// folder that cannot be written to gives one warning and the settings are kept in memory
+// for the rest of the run. Whatever a stored file held, a save writes what the next start
+// reads: at most kMaxKeys keys of at most kMaxKeyBytes, the keys the game used first.
 //
 // The storage itself is behind SettingsStore (load text, save text), so that another
 // platform (the browser's local storage) needs only its own store. Left out: other value
@@ -24,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -84,12 +87,20 @@ class Settings : public Service {
 
   void dump(nlohmann::json& root) const override;
 
+  // What a save writes at most: far below the 1 MB a stored file may have, indented.
+  static constexpr size_t kMaxKeys = 256;
+  static constexpr size_t kMaxKeyBytes = 128;
+
  private:
   void load();
   void save();
+  void touch(std::string_view key) const;
 
   std::unique_ptr<SettingsStore> store_;
   std::map<std::string, int, std::less<>> values_;
+  // Keys the game has read or written this run: kept first when a save must leave some out.
+  mutable std::set<std::string, std::less<>> touched_;
+  bool warnedDropped_ = false;
 };
 
 inline Settings& settings() {

@@ -109,7 +109,9 @@ void registerUITypes(TypeRegistry& r) {
       .field("interactable", &Button::interactable)
       .field("pressedColor", &Button::pressedColor)
       .field("pressedScale", &Button::pressedScale)
+      .range(0.5, 2)  // the element pressed stays where the finger is
       .field("hitSize", &Button::hitSize)
+      .range(0, 1080)
       .field("onClick", &Button::onClick);
   r.add<Text>("Text", TypeKind::Part)
       .field("text", &Text::text)

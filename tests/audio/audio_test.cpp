@@ -1,9 +1,14 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -52,6 +57,7 @@ TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
     const AudioClip* clip = findClip(c.name);
     ASSERT_NE(clip, nullptr) << c.name;
     EXPECT_EQ(clip->name, c.name);
+    ASSERT_TRUE(clip->ready()) << c.name;
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_EQ(clip->sampleRate, c.rate);
     EXPECT_NEAR(clip->length(), c.seconds, 0.002) << c.name;
@@ -61,8 +67,14 @@ TEST_F(AudioTest, ClipsDecodeWithTheirFormatAndAreCachedByName) {
     EXPECT_GT(peak, 10000) << c.name << " decoded to silence";
     EXPECT_EQ(findClip(c.name), clip);
   }
-  EXPECT_EQ(findClip("missing"), nullptr);
-  EXPECT_EQ(findClip("broken"), nullptr);
+  // Naming reads nothing: a missing or damaged file is a clip that does not play.
+  for (const char* name : {"missing", "broken"}) {
+    const AudioClip* clip = findClip(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_EQ(clip->name, name);
+  }
+  for (const char* bad : {"", "../audio/tone", "sub/tone", "sub\\tone", ".hidden"})
+    EXPECT_EQ(findClip(bad), nullptr) << bad;
   EXPECT_EQ(clipNames(), (std::vector<std::string>{"broken", "chime", "tone"}));
 
   AudioClip out;
@@ -81,12 +93,19 @@ TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
   const char* kCut = "ends before its last page (cut short?) and does not decode";
   std::string threeChannels = whole;
   threeChannels[39] = 3;
+  // A last page that claims 1000 samples: the header's length holds, and decoding stops
+  // there (however many samples the pages hold).
+  std::string shortClaim = whole;
+  const size_t last = shortClaim.rfind("OggS");
+  for (int i = 0; i < 8; ++i) shortClaim[last + 6 + size_t(i)] = char((uint64_t(1000) >> (8 * i)) & 0xff);
   struct Case {
     const char* what;
     std::string bytes;
     const char* error;  // nullptr: accepted
+    double seconds = 0.5;
   } cases[] = {
       {"the whole file", whole, nullptr},
+      {"a last page claiming fewer samples", shortClaim, nullptr, 1000.0 / 44100},
       {"its first half (no last page)", whole.substr(0, whole.size() / 2), kCut},
       {"its first page alone", whole.substr(0, 58), kCut},
       {"three channels", threeChannels, "has 3 channels; only mono and stereo are played"},
@@ -105,8 +124,107 @@ TEST_F(AudioTest, AClipsHeaderGivesItsFormatAndLengthAndBadOnesAreRefused) {
     ASSERT_TRUE(ok) << c.what << ": " << error;
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.sampleRate, 44100);
-    EXPECT_NEAR(clip.length(), 0.5, 0.002);
+    EXPECT_NEAR(clip.length(), c.seconds, 0.002);
     EXPECT_EQ(clip.decoded().size(), size_t(clip.frames()) * 2) << "the header's length is the samples'";
+  }
+}
+
+namespace {
+
+// A sound folder of the test's own, to put files in and take them out.
+struct SoundFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("gc_sounds_" + std::to_string(::getpid()));
+  SoundFolder() {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    setAudioFolder(path.string());
+  }
+  ~SoundFolder() {
+    setAudioFolder(GC_TEST_SOUNDS);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path / (name + ".ogg"), std::ios::binary) << bytes;
+  }
+};
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// Naming a clip reads nothing; its header is read when it first plays. A file that is not
+// there yet is looked for again at the next play, so a sound that arrives later plays.
+TEST_F(AudioTest, AClipIsReadAtItsFirstPlayAndAnAbsentOneIsTriedAgain) {
+  SoundFolder folder;
+  const AudioClip* late = findClip("late");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->length(), 0) << "nothing read yet";
+  auto& s = source(late);
+  testing::internal::CaptureStderr();
+  s.play();
+  s.playOneShot(late);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(audio().voiceCount(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a sound not there yet is no fault";
+
+  folder.write("late", fileBytes(std::string(GC_TEST_SOUNDS) + "/chime.ogg"));
+  s.play();
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_NEAR(late->length(), 0.5, 0.002);
+  EXPECT_EQ(findClip("late"), late);
+}
+
+// A damaged sound warns once, with what is wrong with its file, and stays silent.
+TEST_F(AudioTest, ADamagedClipWarnsOnceAndPlaysSilently) {
+  SoundFolder folder;
+  const std::string whole = fileBytes(std::string(GC_TEST_SOUNDS) + "/chime.ogg");
+  ASSERT_GT(whole.size(), 1000u);
+  std::string mono5Hz = whole, sixChannels = whole;
+  mono5Hz[40] = 5, mono5Hz[41] = mono5Hz[42] = mono5Hz[43] = 0;
+  sixChannels[39] = 6;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"cut", [&] { folder.write("cut", whole.substr(0, whole.size() / 3)); }, "ends before its last page"},
+      {"empty", [&] { folder.write("empty", ""); }, "is empty"},
+      {"noise", [&] { folder.write("noise", std::string(4000, '\x5a')); }, "not an Ogg Vorbis file"},
+      {"channels", [&] { folder.write("channels", sixChannels); }, "has 6 channels"},
+      {"rate", [&] { folder.write("rate", mono5Hz); }, "has a sample rate of 5 Hz"},
+      {"folder", [&] { std::filesystem::create_directory(folder.path / "folder.ogg"); },
+       "a folder, not a file"},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo((folder.path / "fifo.ogg").c_str(), 0600), 0); },
+       "not a regular file"},
+      {"huge",
+       [&] {
+         folder.write("huge", whole);
+         std::filesystem::resize_file(folder.path / "huge.ogg", (size_t(17) << 20));
+       },
+       "larger than"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    auto& s = source(findClip(c.name), false, c.name);
+    testing::internal::CaptureStderr();
+    s.play();
+    s.play();
+    s.playOneShot(findClip(c.name));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(audio().voiceCount(), 0);
+    std::string start =
+        "warning: sound \"" + std::string(c.name) + "\" (" + (folder.path / c.name).string() + ".ogg): ";
+    EXPECT_EQ(err.substr(0, start.size()), start) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_NE(err.find("; it plays silently\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("warning", 1), std::string::npos) << "warned once: " << err;
   }
 }
 
@@ -134,9 +252,11 @@ TEST_F(AudioTest, SceneFieldsNameClipsAndExplainBadNames) {
     std::string message;
   };
   for (const Bad& b :
-       {Bad{"tnoe", "unknown sound \"tnoe\" (did you mean \"tone\"?)"},
-        Bad{"trumpet", "unknown sound \"trumpet\""},
-        Bad{"broken", "sound \"broken\": " GC_TEST_SOUNDS "/broken.ogg: not an Ogg Vorbis file"},
+       {Bad{"sub/tone",
+            "sound \"sub/tone\": a sound is named by its file in the audio folder, without "
+            "\"/\", \"\\\" or a leading \".\""},
+        Bad{std::string(200, 'x'),
+            "sound \"" + std::string(48, 'x') + "...\" (200 bytes): a name of over 128 bytes is no sound's"},
         Bad{3, "expected a sound name or null"}}) {
     try {
       type->field("clip")->read(s, b.value, ctx);
@@ -212,6 +332,7 @@ TEST_F(AudioTest, StartingOnlyWhenNotPlayingKeepsOneContinuousPlayback) {
 }
 
 TEST_F(AudioTest, PlaysForItsLengthInRealTimeUnlessLoopedOrPaused) {
+  ASSERT_TRUE(tone()->ready());  // its header read, as a first play does
   double length = tone()->length();
   auto& once = source(tone(), false, "Once");
   auto& looped = source(tone(), true, "Looped");

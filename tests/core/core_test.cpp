@@ -155,6 +155,32 @@ TEST(Find, ActiveFirstThenAnyAndNoStaleEntries) {
   EXPECT_EQ(t.engine.find("Twin"), nullptr);
 }
 
+// Of many objects of one name, the one created first is found, whatever order they came
+// into the scene in, and the index follows destroys and renames.
+TEST(Find, TheFirstCreatedOfManyOfOneName) {
+  test::TestEngine t;
+  constexpr int kMany = 20000;
+  std::vector<std::unique_ptr<SceneObject>> made;
+  for (int i = 0; i < kMany; ++i) made.push_back(std::make_unique<SceneObject>("Many"));
+  std::vector<SceneObject*> byAge;
+  for (auto& o : made) byAge.push_back(o.get());
+  for (int i = kMany - 1; i >= 0; --i) t.scene().addRoot(std::move(made[size_t(i)]));  // the newest first
+  EXPECT_EQ(t.engine.find("Many"), byAge[0]);
+  byAge[0]->setActive(false);
+  EXPECT_EQ(t.engine.find("Many"), byAge[1]);
+  EXPECT_EQ(t.engine.findAny("Many"), byAge[1]);
+  byAge[1]->setName("Renamed");
+  EXPECT_EQ(t.engine.find("Many"), byAge[2]);
+  EXPECT_EQ(t.engine.find("Renamed"), byAge[1]);
+  for (int i = 2; i < kMany - 1; ++i) byAge[size_t(i)]->destroy();
+  t.frames(1);
+  EXPECT_EQ(t.engine.find("Many"), byAge[kMany - 1]);
+  byAge[kMany - 1]->destroy();
+  t.frames(1);
+  EXPECT_EQ(t.engine.find("Many"), nullptr);
+  EXPECT_EQ(t.engine.findAny("Many"), byAge[0]) << "the inactive one is all that is left";
+}
+
 TEST(Scenes, LoadAtNextFrameKeepsSurvivorsAndNamesActiveScene) {
   std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
   test::TestEngine t;

@@ -29,6 +29,13 @@ struct Gadget : Behaviour {
   void Say(const std::string& s) { said.push_back(s); }
 };
 
+// A dial that cannot work without its needle, and whose level means something in 0..1 only.
+struct Gauge : Behaviour {
+  SceneObject* needle = nullptr;
+  float level = 0;
+  std::vector<float> marks;
+};
+
 // Stands in for the UI button: a part with a list of bindings.
 struct TestButton : Component {
   std::vector<Binding> onClick;
@@ -52,6 +59,14 @@ void registerTestTypes() {
         if (g.count < 0) throw FieldError("count must not be negative");
       });
   types().add<TestButton>("TestButton", TypeKind::Part).field("onClick", &TestButton::onClick);
+  types()
+      .add<Gauge>("Gauge")
+      .field("needle", &Gauge::needle)
+      .required()
+      .field("level", &Gauge::level)
+      .range(0, 1)
+      .field("marks", &Gauge::marks)
+      .range(0, 1);
 }
 
 const std::string kFixtures = "tests/fixtures/scenes";
@@ -344,6 +359,53 @@ TEST_F(SceneLoader, BadFilesAreReportedWithFileObjectAndField) {
        R"({"objects": [{"prefab": "Lid", "override": {"Hinge": {"components": {"Gadget": {"count": -2}}}}}]})",
        {},
        "error: scenes/Case.json: object \"Lid/Hinge\": component \"Gadget\": count must not be negative"},
+      {"a number a float does not hold",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "speed": 1e39}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"speed\": 1e+39 is beyond what a number here holds"},
+      {"a vector a float does not hold",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "offset": [0, -1e39]}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"offset\": -1e+39 is beyond what a number here (item "
+       "1) holds"},
+      {"a position a float does not hold",
+       R"({"objects": [{"name": "A", "position": [1e39, 0]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": key \"position\": 1e+39 is beyond what a number here (item 0) "
+       "holds"},
+      {"an integer beyond 32 bits",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "count": 2147483648}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"count\": 2147483648 is beyond what a 32-bit integer "
+       "holds"},
+      {"a negative one",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "count": -2147483649}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"count\": -2147483649 is beyond what a 32-bit integer "
+       "holds"},
+      {"a colour outside 0..1",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "tint": [1, 1, 1, -1e30]}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"tint\": expected a colour: [r, g, b, a] in 0..1 or "
+       "\"#RRGGBB\", not [1,1,1,-1e+30]"},
+      {"a number outside its field's range",
+       R"({"objects": [{"name": "N"}, {"name": "A", "components": [{"type": "Gauge", "needle": "@N", "level": 1.5}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"level\": expected a number from 0 to 1, not 1.5"},
+      {"an item of a list outside its field's range",
+       R"({"objects": [{"name": "N"}, {"name": "A", "components": [{"type": "Gauge", "needle": "@N", "marks": [0.5, -2]}]}]})",
+       {},
+       "error: scenes/Case.json: object \"A\": field \"marks\": expected a number from 0 to 1, not -2"},
+      {"a required field a prefab leaves out, its copy overridden",
+       R"({"objects": [{"prefab": "Dial", "override": {"": {"components": {"Gauge": {"level": 0.5}}}}}]})",
+       {{"prefabs/Dial.json", R"({"objects": [{"name": "Dial", "components": [{"type": "Gauge"}]}]})"}},
+       "error: scenes/prefabs/Dial.json: object \"Dial\": field \"needle\": missing; Gauge needs it" +
+           fromCase},
+      {"a required field an override sets to null",
+       R"({"objects": [{"prefab": "Dial", "override": {"": {"components": {"Gauge": {"needle": null}}}}}]})",
+       {{"prefabs/Dial.json",
+         R"({"objects": [{"name": "Dial", "children": [{"name": "N"}], "components": [{"type": "Gauge", "needle": "@N"}]}]})"}},
+       "error: scenes/Case.json: object \"Dial\": field \"needle\": is null; Gauge needs it"},
       {"components on a prefab copy",
        R"({"objects": [{"prefab": "Lid", "components": []}]})",
        {},
@@ -363,6 +425,38 @@ TEST_F(SceneLoader, BadFilesAreReportedWithFileObjectAndField) {
       EXPECT_EQ(e.what(), c.message) << c.what;
     }
   }
+}
+
+// Prefabs that copy each other ten times a level: Fan0 is one object, FanN one more and ten
+// copies of Fan(N-1). Eight levels are 10^8 objects; the loader stops at its bound, in the
+// prefab file where the bound is crossed.
+TEST_F(SceneLoader, AScenesObjectsAreBoundedPrefabCopiesIncluded) {
+  TempScenes dir("fanout");
+  dir.write("prefabs/Fan0.json", R"({"objects": [{"name": "Leaf"}]})");
+  for (int level = 1; level <= 8; ++level) {
+    std::string copies;
+    for (int i = 0; i < 10; ++i)
+      copies += std::string(i ? ", " : "") + "{\"prefab\": \"Fan" + std::to_string(level - 1) + "\"}";
+    dir.write("prefabs/Fan" + std::to_string(level) + ".json",
+              R"({"objects": [{"name": "F", "children": [)" + copies + "]}]}");
+  }
+  dir.write("Case.json", R"({"objects": [{"name": "Top", "children": [{"prefab": "Fan8"}]}]})");
+  try {
+    SceneLibrary(dir.folder()).load("Case");
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    std::string m = e.what();
+    EXPECT_EQ(
+        m,
+        "error: scenes/prefabs/Fan0.json: objects[0]: the scene builds more than 20000 objects, "
+        "prefab copies included (in copies of \"Fan8\" -> \"Fan7\" -> \"Fan6\" -> \"Fan5\" -> \"Fan4\" -> "
+        "\"Fan3\" -> \"Fan2\" -> \"Fan1\" -> \"Fan0\")\n  while loading scenes/Case.json");
+  }
+  // Four levels, 11111 objects and one more, are within the bound.
+  dir.write("Case.json", R"({"objects": [{"name": "Top", "children": [{"prefab": "Fan4"}]}]})");
+  std::unique_ptr<Scene> scene = SceneLibrary(dir.folder()).load("Case");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(allPaths(*scene).size(), 11112u);
 }
 
 TEST_F(SceneLoader, BadFileMetAtRunTimeThrowsOutOfTheFrame) {

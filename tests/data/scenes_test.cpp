@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "platform/data/scene_loader.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/rect.h"
@@ -65,4 +66,25 @@ TEST(GameScenes, EveryButtonAChildPressesIsAFingerAcross) {
     for (const std::string& s : small) all += "\n  " + s;
     return all;
   }();
+}
+
+// Scenes name sounds without reading them (a misspelt one would only be silent), so the
+// shipped ones are checked here: every clip of the game's sound manager is a sound.
+TEST(GameScenes, EverySoundTheSoundManagerNamesPlays) {
+  test::TestEngine t;
+  std::unique_ptr<Scene> persistent = SceneLibrary(kScenes).load("DontDestroyOnLoad");
+  ASSERT_NE(persistent, nullptr);
+  SoundManager* m = nullptr;
+  persistent->forEach([&](SceneObject& o) { m = m ? m : o.get<SoundManager>(); });
+  ASSERT_NE(m, nullptr);
+  std::vector<const AudioClip*> clips = {m->buttonClick, m->ClickSound, m->BGSound,
+                                         m->SpraySound,  m->BrushSound, m->MachineSound,
+                                         m->SparkSound,  m->ScrewSound, m->PaintBrush};
+  clips.insert(clips.end(), m->TaskSound.begin() + 1, m->TaskSound.end());  // index 0 is never played
+  clips.insert(clips.end(), m->FrontSound.begin() + 1, m->FrontSound.end());
+  for (const AudioClip* clip : clips) {
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->ready()) << clip->name;
+    EXPECT_GT(clip->length(), 0) << clip->name;
+  }
 }

@@ -164,6 +164,67 @@ TEST(Settings, HostileFilesAreSetAsideWithAShortMessage) {
   }
 }
 
+// A stored file of many keys is read, and what the game then saves reads back at the next
+// start: the keys the game uses are kept, the save stays far below the 1 MB limit.
+TEST(Settings, AFileOfManyKeysIsSavedSoThatTheNextStartReadsIt) {
+  TempFolder tmp;
+  std::string text = "{\"Privacy\": 1, \"ConsentSet\": 0";
+  for (int i = 0; i < 60000; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  text += ",\"" + std::string(200, 'L') + "\": 7}";
+  ASSERT_LT(text.size(), FileSettingsStore::kMaxSettingsBytes);
+  writeFile(tmp / "settings.json", text);
+  {
+    test::TestEngine t(storedIn(tmp.path));
+    ASSERT_EQ(settings().values().size(), 60003u) << "a file within the limit is read whole";
+    EXPECT_EQ(settings().getInt("Privacy"), 1);
+    EXPECT_TRUE(settings().has("ConsentSet"));
+    testing::internal::CaptureStderr();
+    settings().setInt("SoundStatusIsOff", 1);
+    settings().setInt("BGSoundStatusIsOff", 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("held 60004 keys; saving the 256 this game keeps"), std::string::npos) << err;
+    EXPECT_EQ(err.find("warning", 1), std::string::npos) << "once: " << err;
+  }
+  EXPECT_LT(fs::file_size(tmp / "settings.json"), FileSettingsStore::kMaxSettingsBytes / 4);
+  testing::internal::CaptureStderr();
+  test::TestEngine t(storedIn(tmp.path));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(fs::exists(tmp / "settings.json.bad"));
+  EXPECT_EQ(settings().values().size(), Settings::kMaxKeys);
+  for (auto [key, value] :
+       {std::pair{"Privacy", 1}, {"ConsentSet", 0}, {"SoundStatusIsOff", 1}, {"BGSoundStatusIsOff", 1}}) {
+    EXPECT_TRUE(settings().has(key)) << key;
+    EXPECT_EQ(settings().getInt(key), value) << key;
+  }
+  EXPECT_FALSE(settings().has(std::string(200, 'L'))) << "a key longer than any the game writes";
+}
+
+// When a bad stored copy cannot be moved aside, nothing is written over it.
+TEST(Settings, ABadCopyThatCannotBeMovedAsideIsNeverWrittenOver) {
+  struct Store : SettingsStore {
+    std::string& text;
+    explicit Store(std::string& t) : text(t) {}
+    Loaded load() override { return {Loaded::Status::Text, text, ""}; }
+    bool save(const std::string& t, std::string&) override {
+      text = t;
+      return true;
+    }
+    std::string where() const override { return "the store"; }
+    std::string setAside(std::string& error) override {
+      error = "no room";
+      return "";
+    }
+  };
+  std::string stored = "{\"Privacy\": 1, \"Conse";
+  testing::internal::CaptureStderr();
+  Settings s(std::make_unique<Store>(stored));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("could not be moved aside (no room)"), std::string::npos) << err;
+  s.setInt("Privacy", 1);
+  EXPECT_EQ(stored, "{\"Privacy\": 1, \"Conse");
+  EXPECT_EQ(s.getInt("Privacy"), 1) << "kept in memory for this run";
+}
+
 TEST(Settings, AFifoIsSetAsideWithoutWaitingForAWriter) {
   TempFolder tmp;
   ASSERT_EQ(::mkfifo((tmp / "settings.json").c_str(), 0600), 0);

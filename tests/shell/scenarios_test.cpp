@@ -84,7 +84,7 @@ TEST(ShellScenario, FirstRunAsksTheGrownUpsAndTheBackKeyWaitsForTheAnswer) {
   EXPECT_TRUE(shown(box, "PrivacyBox/PrivacyCard/ConsentPanel"));
   EXPECT_FALSE(shown(box, "ExitPrompt/ExitPopBg"));
   EXPECT_EQ(box["statics"]["MainMenu.ExitIsOk"], false);
-  EXPECT_EQ(box["prefs"], json({{"ConsentSet", 1}})) << "the default consent, not yet a parent's answer";
+  EXPECT_EQ(box["prefs"], json::object()) << "no consent assumed before a parent's answer";
   EXPECT_EQ(box["ads"]["initialised"], false);
 
   json answered = r.dump("first_run_answered.json");

@@ -400,7 +400,7 @@ TEST(MainMenu, TheStoredConsentSurvivesLaterVisitsAndRuns) {
     Sounds sounds(t.scene());
     Menu m(t.scene());
     t.frames(1);
-    EXPECT_EQ(settings().getInt("ConsentSet"), 1) << "the default until a parent answers";
+    EXPECT_FALSE(settings().has("ConsentSet")) << "nothing is assumed before a parent answers";
     m.consent->Decline();
     m.consent->PrivacyOkay();
     m.menu->OKBtn();
@@ -430,10 +430,56 @@ TEST(MainMenu, TheStoredConsentSurvivesLaterVisitsAndRuns) {
   std::filesystem::remove_all(prefs);
 }
 
+// The consent question shows until a parent's answer, 0 or 1, is stored, and the
+// advertising service waits for it; a stored answer is used as it is.
+TEST(MainMenu, ConsentIsAskedUntilAnsweredAndNeverAssumed) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, int>> stored;
+    bool asked;
+  } cases[] = {
+      {"nothing stored", {}, true},
+      {"the notice confirmed, no answer", {{"Privacy", 1}}, true},
+      {"an answer of 5", {{"Privacy", 1}, {"ConsentSet", 5}}, true},
+      {"an answer of -1", {{"Privacy", 1}, {"ConsentSet", -1}}, true},
+      {"no", {{"Privacy", 1}, {"ConsentSet", 0}}, false},
+      {"yes", {{"Privacy", 1}, {"ConsentSet", 1}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEngine t;
+    Sounds sounds(t.scene());
+    for (auto& [key, value] : c.stored) settings().setInt(key, value);
+    Menu m(t.scene());
+    t.frames(1);
+    nlohmann::json dump;
+    ads().dump(dump);
+    if (!c.asked) {
+      EXPECT_FALSE(m.menu->PrivacyBox->activeSelf());
+      EXPECT_TRUE(ads().isInitialised());
+      EXPECT_EQ(dump["ads"]["consent"], settings().getInt("ConsentSet"));
+      continue;
+    }
+    EXPECT_TRUE(m.menu->PrivacyBox->activeSelf());
+    EXPECT_TRUE(m.consent->consentPanel->activeInHierarchy());
+    EXPECT_FALSE(MainMenu::ExitIsOk.value);
+    EXPECT_FALSE(ads().isInitialised());
+    // The notice's own button confirms the notice, and the service still waits.
+    m.consent->PrivacyOkay();
+    EXPECT_FALSE(ads().isInitialised());
+    m.consent->Decline();
+    m.menu->OKBtn();
+    ads().dump(dump);
+    EXPECT_TRUE(ads().isInitialised());
+    EXPECT_EQ(dump["ads"]["consent"], 0) << "the parent's answer";
+  }
+}
+
 TEST(ExitPopUp, TheBackKeyOpensThePromptOnceWhileHeldAndNoClosesIt) {
   test::TestEngine t;
   Sounds sounds(t.scene());
   settings().setInt("Privacy", 1);
+  settings().setInt("ConsentSet", 1);
   Menu m(t.scene());
   t.frames(1);
   ASSERT_TRUE(MainMenu::ExitIsOk.value);
@@ -478,6 +524,7 @@ TEST(MainMenu, LinksAndTheButtonsThatOnlyClick) {
   test::TestEngine t;
   Sounds sounds(t.scene());
   settings().setInt("Privacy", 1);
+  settings().setInt("ConsentSet", 1);
   Menu m(t.scene());
   t.frames(1);
   t.engine.setSceneFactory([](std::string_view name) { return std::make_unique<Scene>(std::string(name)); });

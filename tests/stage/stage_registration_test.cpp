@@ -109,6 +109,20 @@ TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) 
        stageWithHome(R"({"type": "LaptopScene2", "ScrewButton": "@Screw"})", home),
        "error: scenes/Case.json: object \"Stage\": field \"NextBtn\": missing; "
        "LaptopScene2 needs it"},
+      {"a meter that would count from -2^31",
+       stageWithHome(
+           R"({"type": "MobileScene3", "NextBtn": "@HomeBtn", "NextBtn1": "@Screw", "Number": -2147483648})",
+           home),
+       "error: scenes/Case.json: object \"Stage\": field \"Number\": expected a number from 0 to 999, not "
+       "-2147483648"},
+      {"a meter that would count from 2^31",
+       stageWithHome(R"({"type": "LaptopScene5", "NextBtn": "@HomeBtn", "Number": 2147483648})", home),
+       "error: scenes/Case.json: object \"Stage\": field \"Number\": expected a number from 0 to 999, not "
+       "2147483648"},
+      {"a button pressed to cover the screen",
+       R"({"objects": [{"name": "B", "components": [{"type": "Button", "pressedScale": 1e30}]}]})",
+       "error: scenes/Case.json: object \"B\": field \"pressedScale\": expected a number from 0.5 to 2, not "
+       "1e+30"},
       {"a tool drag's fields from its base",
        R"({"objects": [{"name": "Tool", "components": [{"type": "LaptopScene2Drag", "Sort": 3, "Pos": [1, 2]}]}]})",
        ""},

@@ -412,7 +412,8 @@ test('unreadable stored settings are set aside and the game starts', async () =>
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
       localStorage.setItem('gadget-clinic.settings.bad', 'an earlier copy');
-      localStorage.setItem('gadget-clinic.settings', '{"Privacy": 1,');
+      // A zero and a lone surrogate: the set-aside copy keeps them exactly.
+      localStorage.setItem('gadget-clinic.settings', '{"Privacy": 1, "\u0000\ud800": 2,');
     }
   });
   const page = await openGame(DESKTOP, '', context);
@@ -420,7 +421,7 @@ test('unreadable stored settings are set aside and the game starts', async () =>
   const [earlier, aside] = await page.evaluate(() =>
     ['', '.1'].map((n) => localStorage.getItem('gadget-clinic.settings.bad' + n)));
   check(earlier === 'an earlier copy', `the earlier set-aside copy became: ${earlier}`);
-  check(aside === '{"Privacy": 1,', `set aside: ${aside}`);
+  check(aside === '{"Privacy": 1, "\u0000\ud800": 2,', `set aside: ${JSON.stringify(aside)}`);
   check((await dump(page)).prefs.Privacy === undefined, 'the broken settings were used');
 });
 

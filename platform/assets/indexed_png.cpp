@@ -22,6 +22,16 @@ int paeth(int a, int b, int c) {
 
 }  // namespace
 
+bool imageSizeAllowed(uint64_t width, uint64_t height, std::string& error) {
+  if (width > 0 && height > 0 && width <= uint64_t(kMaxImageSide) && height <= uint64_t(kMaxImageSide) &&
+      width * height <= uint64_t(kMaxImagePixels))
+    return true;
+  error = std::to_string(width) + " x " + std::to_string(height) + " pixels: an image has at most " +
+          std::to_string(kMaxImagePixels) + " pixels, " + std::to_string(kMaxImageSide) +
+          " a side, and none empty";
+  return false;
+}
+
 void flipRows(uint8_t* rows, size_t rowBytes, size_t count) {
   if (count < 2) return;
   std::vector<uint8_t> row(rowBytes);
@@ -55,9 +65,7 @@ IndexedPng decodeIndexedPng(std::string_view file, IndexedImage& out, std::strin
       // 8 bits, palette, the standard compression and filters, not interlaced.
       if (data[8] != 8 || data[9] != 3 || data[10] != 0 || data[11] != 0 || data[12] != 0)
         return IndexedPng::NotIndexed;
-      if (w == 0 || h == 0 || uint64_t(w) * h > uint64_t(kMaxIndexedPixels))
-        return bad(std::to_string(w) + " x " + std::to_string(h) + " pixels: at most " +
-                   std::to_string(kMaxIndexedPixels) + " and none empty");
+      if (std::string why; !imageSizeAllowed(w, h, why)) return bad(why);
       out.width = int(w);
       out.height = int(h);
     } else if (type == "PLTE") {

@@ -86,7 +86,7 @@ void LaptopScene2::Screw1Set() {
   int n = ScrewCounter;
   SceneObject& seated = named("ScrerwDriverSet", n);
   seated.add<DragRotation>();
-  if (auto* circle = seated.get<CircleCollider2D>()) circle->radius = 0.75f;
+  if (auto* circle = seated.get<CircleCollider2D>()) circle->radius = 1;  // the whole seated handle
   SceneObject& barBg = named("ScrewFillBg", n);
   for (SceneObject* o : {&seated, seated.children()[0].get(), &barBg, barBg.children()[0].get()})
     setColor(*o, {1, 1, 1, 1});

@@ -64,6 +64,11 @@ const ToolRow* ToolDrag::row() const {
 }
 
 void ToolDrag::onPointerDown() {
+  takePress();
+}
+
+void ToolDrag::takePress() {
+  pressTaken_ = true;
   held_ = row();
   if (!held_) return;
   offset = object().position() - pointerWorld();
@@ -75,6 +80,9 @@ void ToolDrag::onPointerDown() {
 }
 
 void ToolDrag::onDrag() {
+  // Added while the finger was already on the tool (it landed under the finger): the
+  // press is this component's from now on, as if it had begun here.
+  if (!pressTaken_) takePress();
   if (!held_) return;
   beforeMove(*held_);
   Vec3 p = pointerWorld() + offset;
@@ -89,6 +97,7 @@ void ToolDrag::onDrag() {
 
 void ToolDrag::onPointerUp() {
   input().cursorVisible = true;
+  pressTaken_ = false;
   if (!held_) return;
   const ToolRow& r = *held_;
   held_ = nullptr;

@@ -39,7 +39,10 @@
 // world position. A tool no row names is moved like a row with nothing in it, unless
 // the class sets onlyListedTools, which leaves such a tool where it is. A step that
 // removes the component (finish(): the tool reached its target) ends the frame's work
-// for that tool: the engine sends a removed component no release.
+// for that tool: the engine sends a removed component no release. A component added
+// while the finger already holds its tool (the child caught it as it flew in) takes
+// that press as its own: the press step runs in its first drag frame, the offset taken
+// then, and the tool follows the finger from that frame on.
 //
 // Registration: the stage's class takes the frame's fields from the registered base,
 //   registry.add<LaptopScene2Drag>("LaptopScene2Drag").base<ToolDrag>();
@@ -155,7 +158,10 @@ class ToolDrag : public DragEvents {
 
  private:
   const ToolRow* row() const;
+  // The press step: the row, the offset, the arrow, the order, the loop, pressed().
+  void takePress();
   const ToolRow* held_ = nullptr;
+  bool pressTaken_ = false;  // the press under way has had its press step
 };
 
 }  // namespace gc

@@ -110,7 +110,7 @@ TEST(LaptopScene2, ReachingTheCurrentScrewSeatsTheScrewdriver) {
   EXPECT_FALSE(LaptopScene2::Screw1.value);
   SceneObject& seated = s.obj("ScrerwDriverSet1");
   EXPECT_NE(seated.get<DragRotation>(), nullptr);
-  EXPECT_FLOAT_EQ(seated.get<CircleCollider2D>()->radius, 0.75f);
+  EXPECT_FLOAT_EQ(seated.get<CircleCollider2D>()->radius, 1);  // the seated handle, corners and all
   for (SceneObject* o : {&seated, seated.children()[0].get(), &s.obj("ScrewFillBg1")})
     EXPECT_EQ(colorOf(*o).a, 1) << o->name();
 }

@@ -107,6 +107,37 @@ TEST(ToolDrag, EventsRaiseAtTheEndOfPressDragAndRelease) {
   EXPECT_EQ(heard, (std::vector<std::string>{"down@50", "move", "move", "up", "down@50"}));
 }
 
+// The tool lands under a finger already down on it: the component added then takes
+// that press (the press step once, the offset as it starts, so the tool does not jump)
+// and the release that ends it; the next press is an ordinary one again.
+TEST(ToolDrag, AComponentAddedDuringAPressTakesThatPress) {
+  test::StageFixture f;
+  SceneObject& tool = f.sprite("Brush", {0.5f, -1, 0}, 5, {1, 1});
+  f.t.frames(1);
+  f.press({0.7f, -0.9f});
+  f.dragTo({0.8f, -0.9f}, 2);  // nothing follows yet
+  ASSERT_EQ(input().pressedObject(), &tool);
+  auto& drag = tool.add<TestDrag>();
+  int downs = 0, ups = 0;
+  drag.ActionDownEvent.add([&] { ++downs; });
+  drag.ActionUpEvent.add([&] { ++ups; });
+  f.hold();
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, 50);
+  EXPECT_EQ(tool.position(), (Vec3{0.5f, -1, 0}));
+  f.dragTo({-0.2f, 0.1f}, 4);
+  EXPECT_NEAR(tool.position().x, -0.5f, 1e-4f);
+  EXPECT_NEAR(tool.position().y, 0, 1e-4f);
+  f.release();
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(tool.position(), (Vec3{0.5f, -1, 0}));
+  EXPECT_EQ(tool.get<SpriteRenderer>()->sortingOrder, 5);
+  f.press({0.5f, -1});
+  f.dragTo({1, -1}, 2);
+  EXPECT_EQ(downs, 2);
+  EXPECT_NEAR(tool.position().x, 1, 1e-4f);
+}
+
 namespace {
 
 // Rows told apart in each way a stage tells its tools apart; each records what the

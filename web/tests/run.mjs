@@ -320,6 +320,79 @@ test('a real touch drag moves a tool', async () => {
   noProblems(page);
 });
 
+// ---- a tool caught as it lands ----
+// The finger comes down on the brush while it still flies in and stays down; once the
+// brush has arrived it follows that same touch, with no second press. Whether a touch
+// catches the brush in flight depends on how fast the page runs: an attempt that
+// touches it too late (or misses it) is tried again on a fresh page.
+test('a tool touched while it flies in follows that touch once it lands', async () => {
+  if (!hasScene('LaptopScene1')) skip('no cleaning stage in the data yet');
+  const brushDrag = () => {
+    const b = window.gadget.dump().objects.find((o) => o.name === 'Brush');
+    return !!b && b.behaviours.some((x) => x.type === 'LaptopScene1Drag');
+  };
+  const tries = [];
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    const page = await openGame(PHONE, '?scene=LaptopScene1');
+    await waitFor(page, () => window.gadget && window.gadget.locate('BrushBtn'));
+    await touchTap(page, 'BrushBtn');
+    // Late in its one-second flight, when it has all but settled where it will wait (it
+    // moves less than a pixel and a half in a frame), and before its drag takes it.
+    const caught = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          const began = performance.now();
+          let last = null;
+          const look = () => {
+            const at = window.gadget.locate('Brush');
+            if (at && last && performance.now() - began > 400 && Math.hypot(at.x - last.x, at.y - last.y) < 1.5)
+              return done(at);
+            last = at;
+            requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        }),
+    );
+    const cdp = await page.context().newCDPSession(page);
+    const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ ...p, id: 1 }] : [] });
+    await touch('touchStart', caught);
+    await waitFor(page, () => window.gadget.dump().input.held);
+    // The press has reached the game: it is the brush's, and the brush has no drag yet.
+    const state = await page.evaluate(() => {
+      const d = window.gadget.dump();
+      const b = d.objects.find((o) => o.name === 'Brush');
+      return { pressed: d.input.pressed, landed: !!b && b.behaviours.some((x) => x.type === 'LaptopScene1Drag') };
+    });
+    if (!state.pressed || !state.pressed.endsWith('Brush') || state.landed) {
+      tries.push(state.landed ? 'the brush had landed' : `the touch went to ${state.pressed}`);
+      await touch('touchEnd');
+      await cdp.detach();
+      await page.context().close();
+      continue;
+    }
+    await waitFor(page, brushDrag);
+    await page.waitForTimeout(100);
+    const landed = await page.evaluate(() => window.gadget.locate('Brush'));
+    const by = { x: -120, y: -60 };
+    for (let i = 1; i <= 12; ++i) {
+      await page.waitForTimeout(20);
+      await touch('touchMove', { x: caught.x + (by.x * i) / 12, y: caught.y + (by.y * i) / 12 });
+    }
+    await page.waitForTimeout(100);
+    const now = await page.evaluate(() => window.gadget.locate('Brush'));
+    const want = { x: landed.x + by.x, y: landed.y + by.y };
+    check(Math.hypot(now.x - want.x, now.y - want.y) < 8,
+      `the brush is at ${now.x}, ${now.y}, not at ${want.x}, ${want.y} where the touch carried it`);
+    await touch('touchEnd');
+    await cdp.detach();
+    await waitFor(page, () => !window.gadget.dump().input.held);
+    noProblems(page);
+    return;
+  }
+  check(false, `no touch caught the brush in flight: ${tries.join('; ')}`);
+});
+// ---- end of: a tool caught as it lands ----
+
 test('a stored setting is still there after a reload', async () => {
   const page = await openGame(DESKTOP);
   await presented(page, firstScene());

@@ -454,17 +454,13 @@ Vec2 ScenarioRunner::pointOf(const PointArg& p, const Step& s) {
   if (!p.isRef) return p.world;
   SceneObject* o = resolve(p.ref, s, true);
   if (const RectTransform* rect = o->get<RectTransform>()) {
-    Vec2 c = rect->screenCenter();
-    const Camera& cam = engine_.service<Camera>();
-    return cam.screenToWorld({c.x, c.y, -cam.position.z}).xy();
+    return engine_.service<Camera>().worldPointAt(rect->screenCenter());
   }
   return o->position().xy();
 }
 
 Vec2 ScenarioRunner::pointerWorld() const {
-  const Camera& cam = engine_.service<Camera>();
-  // For a perspective camera, the point on the plane z = 0.
-  return cam.screenToWorld({pointer_.x, pointer_.y, -cam.position.z}).xy();
+  return engine_.service<Camera>().worldPointAt(pointer_);
 }
 
 void ScenarioRunner::feed(Vec2 world, bool held) {

@@ -159,9 +159,7 @@ class Monkey {
     std::vector<SceneObject*> targets = touchable(engine);
     const Camera& cam = engine.service<Camera>();
     auto anywhere = [&] {
-      Vec3 screen{uniform(0, float(cam.screenWidth())), uniform(0, float(cam.screenHeight())),
-                  -cam.position.z};
-      return cam.screenToWorld(screen).xy();
+      return cam.worldPointAt({uniform(0, float(cam.screenWidth())), uniform(0, float(cam.screenHeight()))});
     };
     auto at = [&](Vec2 world) {
       app::PointArg p;

@@ -226,7 +226,6 @@ void DragRotation::onDrag() {
 }
 
 void DragRotation::onPointerUp() {
-  input().cursorVisible = true;
   stop = true;
   ActionUpEvent.raise();
 }

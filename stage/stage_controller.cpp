@@ -168,6 +168,26 @@ namespace gc {
 
 void PlaceholderStage::stageStart() {}
 
+namespace {
+
+// A stage's Next leads on: the frame binds it to NextScene with no scene, and each stage's
+// file names the scene after it. A stage without a Next (an end screen) leaves NextBtn null.
+void checkNextLeadsOn(StageController& stage) {
+  if (!stage.NextBtn) return;
+  const Button* next = stage.NextBtn->get<Button>();
+  const std::string at = "its NextBtn \"" + stage.NextBtn->path() + "\"";
+  if (!next) throw FieldError(at + " is not a button");
+  for (const Binding& b : next->onClick)
+    if (b.operation && b.operation->name == "NextScene" && b.object == &stage.object()) {
+      if (b.text.empty())
+        throw FieldError(at + " leads nowhere: give its NextScene binding the next scene's name as \"arg\"");
+      return;
+    }
+  throw FieldError(at + " does not call this stage's NextScene");
+}
+
+}  // namespace
+
 void registerStageTypes(TypeRegistry& registry) {
   registry.add<StageController>("StageController")
       .field("NextBtn", &StageController::NextBtn)
@@ -176,7 +196,8 @@ void registerStageTypes(TypeRegistry& registry) {
       .op("HomeBtnPress", &StageController::HomeBtnPress)
       .op("ReplayBtn", &StageController::ReplayBtn)
       .op("ReplayBtnPress", &StageController::ReplayBtnPress)
-      .op("RateBtnPress", &StageController::RateBtnPress);
+      .op("RateBtnPress", &StageController::RateBtnPress)
+      .validate(checkNextLeadsOn);
   registry.add<PlaceholderStage>("PlaceholderStage").base<StageController>();
   registry.add<ToolDrag>("ToolDrag")
       .field("offset", &ToolDrag::offset)

@@ -12,8 +12,9 @@
 //
 // When the controller starts it hides the banner, turns multi-touch off and hides its
 // Next button, then runs stageStart(). The exit operations (NextScene, HomeBtn,
-// ReplayBtn, RateBtnPress and the ...Press twins) are bound to buttons in the scene
-// files. The hint arrow ("Arrow"), the fourteen celebration bursts ("TaskP1" ..
+// ReplayBtn, RateBtnPress and the ...Press twins) are bound to the frame's buttons by the
+// StageFrame prefab, to the scene's own controller; a stage's file says where its Next
+// leads, and a stage whose Next names no scene fails to load. The hint arrow ("Arrow"), the fourteen celebration bursts ("TaskP1" ..
 // "TaskP14") and the progress bar ("FillingBar") are found by name; Engine::find is an
 // index, so finding them costs no scan and no allocation, also once per counted pixel.
 //

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "platform/input/input.h"
-#include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "stage/stage_controller.h"
 
@@ -28,8 +27,8 @@ int numberAfter(std::string_view name, std::string_view prefix) {
 }  // namespace
 
 Vec3 DragEvents::pointerWorld() const {
-  Vec2 p = input().pointerPosition();
-  return camera().screenToWorld({p.x, p.y, screenPoint.z});
+  Vec2 p = input().pointerWorld();
+  return {p.x, p.y, 0};
 }
 
 bool ToolMatch::matches(const SceneObject& o) const {
@@ -96,7 +95,6 @@ void ToolDrag::onDrag() {
 }
 
 void ToolDrag::onPointerUp() {
-  input().cursorVisible = true;
   pressTaken_ = false;
   if (!held_) return;
   const ToolRow& r = *held_;

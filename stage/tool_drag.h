@@ -68,15 +68,13 @@ class SpriteRenderer;
 // The fields and events every drag component has.
 class DragEvents : public Behaviour {
  public:
-  // The screen depth of the pointer's world point; never written, so always 0.
-  Vec3 screenPoint;
-  Vec3 offset;
+  Vec3 offset;  // from the pointer's world point to the tool's, taken at the press
   ActionEvent ActionDownEvent;
   ActionEvent ActionMoveEvent;
   ActionEvent ActionUpEvent;
 
  protected:
-  // The pointer's world point at depth screenPoint.z.
+  // The pointer's world point, on the plane z = 0.
   Vec3 pointerWorld() const;
 };
 

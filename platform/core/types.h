@@ -42,6 +42,7 @@
 namespace gc {
 
 class SceneObject;
+struct TypeInfo;
 
 // What a field reader may ask of the loader.
 class LoadContext {
@@ -50,6 +51,10 @@ class LoadContext {
   // Resolves an object reference ("@Name", "@Path/To/Object", or "Name") once the whole
   // scene is built; calls back with the object. A reference that finds nothing is an error.
   virtual void resolveObject(const std::string& ref, std::function<void(SceneObject*)> set) = 0;
+  // Once the whole scene is built, calls back with the one object of the scene that has a
+  // component of that type (or of one derived from it); none, or more than one, is an
+  // error. Without a scene (a field read on its own) it is an error at once.
+  virtual void resolveOwner(const TypeInfo& type, std::function<void(SceneObject*)> set);
   // The object whose component is being read.
   virtual SceneObject& self() = 0;
 };
@@ -139,6 +144,10 @@ struct TypeInfo {
   // This type or one derived from it.
   bool isA(const TypeInfo& other) const;
 };
+
+inline void LoadContext::resolveOwner(const TypeInfo& type, std::function<void(SceneObject*)>) {
+  throw FieldError("no scene to find the " + type.name + " in");
+}
 
 class TypeRegistry;
 

@@ -63,9 +63,14 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& v, LoadContext&
       v.number = j["arg"];
       break;
   }
-  if (!j.contains("object") || !j["object"].is_string())
-    throw FieldError("binding: \"object\" must be a reference \"@Name\"");
   // Runs once the scene is built, so the object's components are all there.
+  if (!j.contains("object")) {
+    ctx.resolveOwner(*v.type, [&v](SceneObject* o) { v.object = o; });
+    return;
+  }
+  if (!j["object"].is_string())
+    throw FieldError("binding: \"object\" must be a reference \"@Name\" (or left out: the scene's one " +
+                     typeName + ")");
   ctx.resolveObject(j["object"], [&v](SceneObject* o) {
     v.object = o;
     if (!o) return;

@@ -144,6 +144,11 @@ class Builder : public LoadContext {
     pending_.push_back({ref, std::move(set), fieldWhere(*reading_.where, *reading_.field), reading_.component,
                         reading_.field});
   }
+  void resolveOwner(const TypeInfo& type, std::function<void(SceneObject*)> set) override {
+    assert(reading_.object && "references are resolved only while a field is read");
+    pending_.push_back({"", std::move(set), fieldWhere(*reading_.where, *reading_.field), reading_.component,
+                        reading_.field, &type});
+  }
   SceneObject& self() override {
     assert(reading_.object);
     return *reading_.object;
@@ -157,7 +162,8 @@ class Builder : public LoadContext {
     std::function<void(SceneObject*)> set;
     Where where;
     Component* component;
-    const std::string* field;  // the name in the type's FieldInfo
+    const std::string* field;         // the name in the type's FieldInfo
+    const TypeInfo* owner = nullptr;  // instead of `ref`: the scene's one object with this type
   };
   struct Check {
     Component* component;
@@ -468,7 +474,7 @@ class Builder : public LoadContext {
     std::unordered_map<std::string, std::vector<SceneObject*>> byName;
     scene_.forEach([&](SceneObject& o) { byName[o.name()].push_back(&o); });
     for (auto& p : pending_) {
-      SceneObject* target = find(p, byName);
+      SceneObject* target = p.owner ? findOwner(p) : find(p, byName);
       try {
         p.set(target);
       } catch (const FieldError& e) {
@@ -476,6 +482,29 @@ class Builder : public LoadContext {
       }
     }
     pending_.clear();
+  }
+
+  SceneObject* findOwner(const Pending& p) {
+    std::vector<SceneObject*> found;
+    scene_.forEach([&](SceneObject& o) {
+      for (auto& c : o.components())
+        if (c->type() && c->type()->isA(*p.owner)) {
+          found.push_back(&o);
+          return;
+        }
+    });
+    const std::string& type = p.owner->name;
+    if (found.empty())
+      fail(p.where, "no object in this scene has a " + type +
+                        "; a binding without \"object\" calls the scene's " + type +
+                        ", so the scene needs one");
+    if (found.size() > 1) {
+      std::string paths;
+      for (auto* o : found) paths += (paths.empty() ? "" : ", ") + inQuotes(o->path());
+      fail(p.where, std::to_string(found.size()) + " objects have a " + type + " (" + paths +
+                        "); name the one with \"object\"");
+    }
+    return found.front();
   }
 
   SceneObject* find(const Pending& p,

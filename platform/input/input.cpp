@@ -42,6 +42,10 @@ void Input::feedSwitch(int key, bool down) {
     pendingSwitches_.back() = {key, down};
 }
 
+Vec2 Input::pointerWorld() const {
+  return camera().worldPointAt(pointer_);
+}
+
 bool Input::keyPressed(char key) const {
   auto k = static_cast<unsigned char>(key);
   return k > kBack && k < 128 && keys_[k] && !lastKeys_[k];
@@ -158,14 +162,6 @@ void Input::runModal() {
 
 namespace {
 
-// Where the camera's ray through a screen point meets the world plane z = 0.
-Vec2 worldPointOf(Vec2 screen) {
-  Vec3 origin, direction;
-  camera().screenRay(screen, origin, direction);
-  if (direction.z == 0) return origin.xy();
-  return (origin + direction * (-origin.z / direction.z)).xy();
-}
-
 // Calls a hook on every enabled component of the object. A hook may add components
 // (they wait for the next event) or remove some (they are skipped from then on).
 template <class Hook>
@@ -187,7 +183,7 @@ void Input::route() {
   if (!press && !release && !pressed_) return;
 
   SceneObject* over = nullptr;
-  if (press || release) over = overUI || modal_ ? overUI : physics().pointHit(worldPointOf(pointer_));
+  if (press || release) over = overUI || modal_ ? overUI : physics().pointHit(pointerWorld());
 
   if (SceneObject* o = pressed_.get()) {
     if (held_ && !press) {
@@ -213,7 +209,6 @@ void Input::dump(nlohmann::json& root) const {
                    {"held", held_},
                    {"touchCount", touchCount()},
                    {"multiTouch", multiTouchEnabled},
-                   {"cursorVisible", cursorVisible},
                    {"overUI", overUI_},
                    {"pressed", pressed_ ? nlohmann::json(pressed_->path()) : nlohmann::json(nullptr)},
                    {"selected", selected_ ? nlohmann::json(selected_->path()) : nlohmann::json(nullptr)}};

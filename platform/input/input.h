@@ -4,6 +4,7 @@
 // The game reads the state of this frame:
 //   input().pointerPressed()   pressed this frame       input().pointerHeld()  held
 //   input().pointerReleased()  released this frame      input().pointerPosition() pixels
+//   input().pointerWorld()     the world point under it, on the plane z = 0
 //   input().touchCount(), touch(i)                      input().backPressed()
 // Screen pixels have their origin at the bottom left (as the camera's screen points).
 //
@@ -77,6 +78,7 @@ class Input : public Service {
 
   // ---- this frame's state ----
   Vec2 pointerPosition() const { return pointer_; }
+  Vec2 pointerWorld() const;
   bool pointerPressed() const { return held_ && !wasHeld_; }
   bool pointerHeld() const { return held_; }
   bool pointerReleased() const { return !held_ && wasHeld_; }
@@ -88,8 +90,6 @@ class Input : public Service {
 
   // With multi-touch off, only the first touch is reported.
   bool multiTouchEnabled = true;
-  // Whether the backend shows the system cursor.
-  bool cursorVisible = true;
 
   // ---- routing queries (filled in Phase::Route) ----
   bool pointerOverUI() const { return overUI_; }

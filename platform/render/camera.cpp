@@ -41,6 +41,13 @@ void Camera::screenRay(Vec2 s, Vec3& origin, Vec3& direction) const {
   direction = d * (1.0f / d.length());
 }
 
+Vec2 Camera::worldPointAt(Vec2 screen) const {
+  Vec3 origin, direction;
+  screenRay(screen, origin, direction);
+  if (direction.z == 0) return origin.xy();
+  return (origin + direction * (-origin.z / direction.z)).xy();
+}
+
 void Camera::dump(nlohmann::json& root) const {
   root["camera"] = {{"orthographic", orthographic},
                     {"size", size},

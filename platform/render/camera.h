@@ -35,6 +35,9 @@ class Camera : public Service {
   Vec3 worldToScreen(Vec3 world) const;
   // The ray through a screen point: origin and unit direction.
   void screenRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
+  // Where that ray meets the world plane z = 0: the world point a finger at that screen
+  // point is on. The one conversion for the pointer (input, drags, scenarios).
+  Vec2 worldPointAt(Vec2 screen) const;
 
   void dump(nlohmann::json& root) const override;
 

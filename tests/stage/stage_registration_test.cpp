@@ -42,14 +42,20 @@ class OneScene {
   fs::path dir_;
 };
 
-// A stage scene whose Home button is bound as `binding` says.
-std::string stageWithHome(const std::string& controller, const std::string& binding) {
+// The stage frame's Next as its prefab binds it, with the scene the stage file names.
+const std::string kNextOn = R"({"type": "StageController", "op": "NextScene", "arg": "LaptopScene4"})";
+
+// A stage scene whose Home button is bound as `binding` says, and its Next as `next`.
+std::string stageWithHome(const std::string& controller, const std::string& binding,
+                          const std::string& next = kNextOn) {
   return R"({"objects": [
     {"name": "Stage", "components": [)" +
          controller + R"(]},
     {"name": "Screw", "components": []},
     {"name": "HomeBtn", "components": [{"type": "Button", "onClick": [)" +
-         binding + R"(]}]}]})";
+         binding + R"(]}]},
+    {"name": "NextBtn", "components": [{"type": "Button", "onClick": [)" +
+         next + R"(]}]}]})";
 }
 
 }  // namespace
@@ -85,7 +91,7 @@ TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) 
     std::string scene;
     std::string message;  // "" when it loads
   };
-  const std::string stage2 = R"({"type": "LaptopScene2", "ScrewButton": "@Screw", "NextBtn": "@HomeBtn"})";
+  const std::string stage2 = R"({"type": "LaptopScene2", "ScrewButton": "@Screw", "NextBtn": "@NextBtn"})";
   const std::string home = R"({"object": "@Stage", "type": "LaptopScene2", "op": "HomeBtn"})";
   const std::vector<Case> cases = {
       {"inherited fields and operations", stageWithHome(stage2, home), ""},
@@ -98,11 +104,11 @@ TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) 
        "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": binding: object \"Screw\" has no "
        "StageController component"},
       {"a required reference left out",
-       stageWithHome(R"({"type": "LaptopScene2", "NextBtn": "@HomeBtn"})", home),
+       stageWithHome(R"({"type": "LaptopScene2", "NextBtn": "@NextBtn"})", home),
        "error: scenes/Case.json: object \"Stage\": field \"ScrewButton\": missing; "
        "LaptopScene2 needs it"},
       {"a required reference set to nothing",
-       stageWithHome(R"({"type": "LaptopScene2", "ScrewButton": null, "NextBtn": "@HomeBtn"})", home),
+       stageWithHome(R"({"type": "LaptopScene2", "ScrewButton": null, "NextBtn": "@NextBtn"})", home),
        "error: scenes/Case.json: object \"Stage\": field \"ScrewButton\": is null; "
        "LaptopScene2 needs it"},
       {"a required inherited reference left out",
@@ -111,18 +117,42 @@ TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) 
        "LaptopScene2 needs it"},
       {"a meter that would count from -2^31",
        stageWithHome(
-           R"({"type": "MobileScene3", "NextBtn": "@HomeBtn", "NextBtn1": "@Screw", "Number": -2147483648})",
+           R"({"type": "MobileScene3", "NextBtn": "@NextBtn", "NextBtn1": "@Screw", "Number": -2147483648})",
            home),
        "error: scenes/Case.json: object \"Stage\": field \"Number\": expected a number from 0 to 999, not "
        "-2147483648"},
       {"a meter that would count from 2^31",
-       stageWithHome(R"({"type": "LaptopScene5", "NextBtn": "@HomeBtn", "Number": 2147483648})", home),
+       stageWithHome(R"({"type": "LaptopScene5", "NextBtn": "@NextBtn", "Number": 2147483648})", home),
        "error: scenes/Case.json: object \"Stage\": field \"Number\": expected a number from 0 to 999, not "
        "2147483648"},
       {"a button pressed to cover the screen",
        R"({"objects": [{"name": "B", "components": [{"type": "Button", "pressedScale": 1e30}]}]})",
        "error: scenes/Case.json: object \"B\": field \"pressedScale\": expected a number from 0.5 to 2, not "
        "1e+30"},
+      // The frame's buttons bind to "the scene's StageController", found when it loads.
+      {"the frame's binding reaches the scene's own stage",
+       stageWithHome(stage2, R"({"type": "StageController", "op": "HomeBtn"})"), ""},
+      {"a frame binding in a scene without a stage",
+       R"({"objects": [{"name": "HomeBtn", "components": [{"type": "Button", "onClick": [)"
+       R"({"type": "StageController", "op": "HomeBtn"}]}]}]})",
+       "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": no object in this scene has a "
+       "StageController; a binding without \"object\" calls the scene's StageController, so the scene needs "
+       "one"},
+      {"a frame binding in a scene with two stages",
+       R"({"objects": [{"name": "A", "components": [{"type": "PlaceholderStage"}]},)"
+       R"({"name": "B", "components": [{"type": "PlaceholderStage"}]},)"
+       R"({"name": "HomeBtn", "components": [{"type": "Button", "onClick": [)"
+       R"({"type": "StageController", "op": "HomeBtn"}]}]}]})",
+       "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": 2 objects have a StageController "
+       "(\"A\", \"B\"); name the one with \"object\""},
+      {"a Next that names no scene (the frame's own binding, not set by the stage)",
+       stageWithHome(stage2, home, R"({"type": "StageController", "op": "NextScene", "arg": ""})"),
+       "error: scenes/Case.json: object \"Stage\": component \"LaptopScene2\": its NextBtn \"NextBtn\" "
+       "leads nowhere: give its NextScene binding the next scene's name as \"arg\""},
+      {"a Next that does not lead on",
+       stageWithHome(stage2, home, R"({"type": "StageController", "op": "HomeBtn"})"),
+       "error: scenes/Case.json: object \"Stage\": component \"LaptopScene2\": its NextBtn \"NextBtn\" "
+       "does not call this stage's NextScene"},
       {"a tool drag's fields from its base",
        R"({"objects": [{"name": "Tool", "components": [{"type": "LaptopScene2Drag", "Sort": 3, "Pos": [1, 2]}]}]})",
        ""},

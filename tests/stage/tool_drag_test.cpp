@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "stage/stage_controller.h"
 #include "stage/tool_drag.h"
@@ -42,26 +43,29 @@ struct Drag : test::StageFixture {
 
 TEST(ToolDrag, PressAndReleaseWithoutMovingLeavesTheToolAtItsPlace) {
   Drag d;
-  input().cursorVisible = false;
   d.press({0.5f, -1});
   EXPECT_EQ(d.tool->get<SpriteRenderer>()->sortingOrder, 50);
   d.release();
   EXPECT_EQ(d.tool->localPosition(), (Vec3{0.5f, -1, 0.3f}));
   EXPECT_EQ(d.tool->get<SpriteRenderer>()->sortingOrder, 5);
-  EXPECT_TRUE(input().cursorVisible);
   EXPECT_EQ(d.drag->Sort, 5);
 }
 
 TEST(ToolDrag, OffCentrePressKeepsTheOffsetAndTheDepthBecomesZero) {
-  Drag d;
-  d.press({0.8f, -0.6f});  // 0.3 right of and 0.4 above the tool's centre
-  d.dragTo({-2, 1.5f}, 5);
-  Vec3 p = d.tool->position();
-  EXPECT_NEAR(p.x, -2.3f, 1e-4f);
-  EXPECT_NEAR(p.y, 1.1f, 1e-4f);
-  EXPECT_EQ(p.z, 0);
-  d.release();
-  EXPECT_EQ(d.tool->localPosition(), d.drag->Pos);
+  // The finger's world point is where it is on the plane z = 0, through either camera.
+  for (bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic);
+    Drag d;
+    camera().orthographic = orthographic;
+    d.press({0.8f, -0.6f});  // 0.3 right of and 0.4 above the tool's centre
+    d.dragTo({-2, 1.5f}, 5);
+    Vec3 p = d.tool->position();
+    EXPECT_NEAR(p.x, -2.3f, 1e-4f);
+    EXPECT_NEAR(p.y, 1.1f, 1e-4f);
+    EXPECT_EQ(p.z, 0);
+    d.release();
+    EXPECT_EQ(d.tool->localPosition(), d.drag->Pos);
+  }
 }
 
 TEST(ToolDrag, BoundsHoldOneAxisWhileTheOtherFollows) {

@@ -151,7 +151,6 @@ bool SdlWindow::pollEvents(Input& in) {
     for (auto& [id, p] : extra_) extra.push_back(p);
     in.feedExtraTouches(std::move(extra));
   }
-  SDL_ShowCursor(in.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
   return open;
 }
 

@@ -41,6 +41,8 @@ const engines = option('engines', 'chromium,firefox,webkit').split(',');
 const long = argv.includes('--long');
 const strictUploads = process.env.GC_STRICT_TEXTURE_UPLOADS === '1';
 const WINDOW = { width: 1024, height: 640 };
+// Scenario runs draw every frame; a small window keeps software rendering quick.
+const SMALL = { width: 640, height: 400 };
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 function check(ok, what) {
@@ -76,10 +78,11 @@ async function until(what, fn, timeout) {
 
 // ---- the site, with a probe ----
 
-// A page opened with ?probe=1 gets a first script that keeps every console error and
-// warning, uncaught error and failed load of the page in window.gcProblems: the one way
-// to see them in every engine (WebKit's driver passes no console on). The site's files
-// are otherwise served as they are, so the service worker keeps the real page.
+// The page is served with a first script that keeps every console error and warning,
+// uncaught error and failed load of the page in window.gcProblems: the one way to see
+// them in every engine (WebKit's driver passes no console on, Firefox's parent process
+// sees no console calls of a page). The service worker keeps that page too, so an
+// offline start is watched the same way. The other files are served as they are.
 const PROBE = `<script>(() => {
   const seen = (window.gcProblems = []);
   for (const level of ['error', 'warn']) {
@@ -99,7 +102,7 @@ async function startSite() {
   files = await serve(site, 0);
   front = createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
-    if (url.pathname === '/' && url.searchParams.get('probe') === '1') {
+    if (url.pathname === '/' || url.pathname === '/index.html') {
       const page = readFileSync(join(site, 'index.html'), 'utf8').replace(/<head>/i, (h) => h + PROBE);
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }).end(page);
       return;
@@ -168,6 +171,7 @@ async function chromium() {
     open: (url) => page.goto(url),
     run: (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg)})`),
     click: (x, y) => page.mouse.click(x, y),
+    resize: (size) => page.setViewportSize(size),
     screenshot: () => page.screenshot(),
     problems: async () => seen.splice(0),
     close: () => browser.close(),
@@ -286,9 +290,10 @@ async function firefox(display, sound) {
     },
     click: (x, y) => pointerClick((actions) => m.send('WebDriver:PerformActions', { actions }), x, y)
       .then(() => m.send('WebDriver:ReleaseActions')),
+    resize: (size) => m.send('WebDriver:SetWindowRect', size),
     screenshot: async () => Buffer.from((await m.send('WebDriver:TakeScreenshot', { full: false })).value, 'base64'),
-    // The browser's console: the errors and warnings of the site's pages and worker
-    // (WebGL's among them) and their console calls; then cleared.
+    // The browser's console: the errors and warnings of the site's pages and worker,
+    // WebGL's among them (console calls are the probe's); then cleared.
     problems: () => inChrome(`
       const site = arguments[0], out = [];
       for (const m of Services.console.getMessageArray()) {
@@ -300,11 +305,6 @@ async function firefox(display, sound) {
         out.push((m.flags & Ci.nsIScriptError.warningFlag ? 'warning' : 'error') + ' [' + m.category + ']: ' + m.errorMessage);
       }
       Services.console.reset();
-      const storage = Cc['@mozilla.org/consoleAPI-storage;1'].getService(Ci.nsIConsoleAPIStorage);
-      for (const e of storage.getEvents())
-        if ((e.level === 'error' || e.level === 'warn') && (e.filename || '').startsWith(site))
-          out.push('console ' + e.level + ': ' + e.arguments.map(String).join(' '));
-      storage.clearEvents();
       return out;`, [base()]),
     close: async () => {
       await m.send('Marionette:Quit').catch(() => {});
@@ -373,6 +373,7 @@ async function webkit(display, sound) {
     },
     click: (x, y) => pointerClick((actions) => call('POST', s + '/actions', { actions }), x, y)
       .then(() => call('DELETE', s + '/actions')),
+    resize: (size) => call('POST', s + '/window/rect', size),
     screenshot: async () => Buffer.from(await call('GET', s + '/screenshot'), 'base64'),
     problems: async () => [],  // the driver passes no console on: the probe sees it
     close: async () => {
@@ -445,7 +446,7 @@ const shown = (id) => {
 };
 
 async function firstVisit(b) {
-  await b.open(base() + '?probe=1');
+  await b.open(base());
   const scene = firstScene();
   await presented(b, scene);
   await sleep(500);
@@ -470,16 +471,12 @@ async function offlineStart(b) {
   } finally {
     await startSite();
   }
-  // From here on the pages come from the server again (and with the probe).
-  await b.run(async () => {
-    for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
-  });
 }
 
 async function acceptAndPlay(b) {
   check(hasScene('MainMenu'), 'no MainMenu scene in the data');
   await b.run(() => localStorage.clear());
-  await b.open(base() + '?probe=1');
+  await b.open(base());
   await presented(b, 'MainMenu');
   await until('the sound device', () => b.run(() => typeof AL !== 'undefined' && Object.keys(AL.contexts).length > 0), 30000);
   const before = await b.run(() => Object.values(AL.contexts).map((c) => c.audioCtx.state).join());
@@ -500,7 +497,8 @@ async function acceptAndPlay(b) {
 // A scenario in the page and natively headless on a screen of the canvas's size.
 async function scenario(b, name, timeout) {
   await b.run(() => localStorage.clear());
-  await b.open(base() + `?scenario=${name}&seed=1&probe=1`);
+  await b.resize(SMALL);
+  await b.open(base() + `?scenario=${name}&seed=1`);
   const started = Date.now();
   await until(`the ${name} scenario to end`, () => b.run(() => window.gadget && window.gadget.ended), timeout);
   const ended = await b.run(() => window.gadget.ended);

@@ -15,13 +15,15 @@
 //                              [--engines chromium,firefox,webkit] [--long]
 //
 // One line per engine and check, the figures, then "engines: N passed, N failed". An
-// engine that cannot start here fails its checks, saying why.
+// engine that cannot start here fails, saying why.
 //
-// Firefox warns of partial uploads into textures created without pixels ("texSubImage:
-// ... lazy initialization"); until the renderer creates its textures initialised, those
-// warnings are listed but pass. GC_STRICT_TEXTURE_UPLOADS=1 makes them fail like any other.
+// A few things an engine says are no fault of the game's (NOTICES below): they are
+// counted among the figures. Firefox's warnings of partial uploads into textures created
+// without pixels ("texSubImage: ... lazy initialization") are among them until the
+// renderer creates its textures initialised; GC_STRICT_TEXTURE_UPLOADS=1 makes them fail
+// like any other warning.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, request as httpRequest } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -99,6 +101,7 @@ const PROBE = `<script>(() => {
 
 let files, front, port;
 async function startSite() {
+  check(/<head>/i.test(readFileSync(join(site, 'index.html'), 'utf8')), 'the page has no <head> to put the probe in');
   files = await serve(site, 0);
   front = createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -244,7 +247,7 @@ async function firefox(display, sound) {
     'media.autoplay.default': 1,
     'media.autoplay.block-webaudio': true,
   };
-  execFileSync('mkdir', ['-p', profile]);
+  mkdirSync(profile, { recursive: true });
   writeFileSync(join(profile, 'user.js'),
                 Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(''));
   const binary = ['firefox-esr', 'firefox'].find((b) => {
@@ -398,7 +401,9 @@ const NOTICES = [
   // and the phones of a few years ago run.
   ['first-form WebAssembly exceptions', /WebAssembly exception handling 'try' instruction is deprecated/],
 ];
-const TEXTURE_UPLOAD = ['partial texture uploads', /texSubImage.*(lazy initialization|not been initialized)/];
+// (and WebGL's word that it stops after 32 of them, over a whole path)
+const TEXTURE_UPLOAD = ['partial texture uploads',
+                        /texSubImage.*(lazy initialization|not been initialized)|no further warnings will be reported for this WebGL/];
 if (!strictUploads) NOTICES.push(TEXTURE_UPLOAD);
 
 // The page's and the engine's problems since the last look: any but the notices fails.

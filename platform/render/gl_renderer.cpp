@@ -395,10 +395,12 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
     int firstQuad = b.firstIndex / 6, count = b.indexCount / 6;
     while (count > 0) {
       int n = std::min(count, indexCapacity_ / 6);
-      const char* base = reinterpret_cast<const char*>(size_t(firstQuad) * 4 * sizeof(Vertex));
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base);
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + 8);
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + 16);
+      // Offsets into the bound buffer, as GL takes them: integers, not pointer arithmetic.
+      size_t base = size_t(firstQuad) * 4 * sizeof(Vertex);
+      auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(8));
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(16));
       glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
       ++drawCalls_;
       firstQuad += n;

@@ -290,7 +290,7 @@ class Packer : public ::testing::Test {
   std::string messages;
 };
 
-const unsigned char kRed[4] = {255, 0, 0, 255}, kBlue[4] = {0, 0, 255, 255}, kClear[4] = {0, 0, 0, 0};
+const unsigned char kRed[4] = {255, 0, 0, 255}, kBlue[4] = {0, 0, 255, 255};
 
 TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
   ASSERT_EQ(

@@ -28,8 +28,6 @@ using namespace gc;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
 // A clip of silence: the mixers time voices by a clip's length.
 AudioClip silence(const char* name, double seconds) {
   AudioClip c;

@@ -33,7 +33,31 @@ export async function launchBrowser() {
 
 export { serve } from '../serve.mjs';
 
-// Decodes a PNG of 8-bit RGB or RGBA, not interlaced (what Chromium's screenshots are):
+// Comparing a page's state dump with a native run's: what depends on the machine
+// rather than on the play is left out, and the first difference is named.
+export function comparable(d) {
+  const c = structuredClone(d);
+  delete c.audio?.mixer;
+  return c;
+}
+
+// The same text for the same values, whatever the order of their keys (a driver may
+// hand an object back with its keys reordered).
+const sorted = (v) => JSON.stringify(v, (k, x) =>
+  x && typeof x === 'object' && !Array.isArray(x) ? Object.fromEntries(Object.entries(x).sort(([p], [q]) => (p < q ? -1 : p > q))) : x);
+
+export function firstDifference(a, b, path = '') {
+  if (sorted(a) === sorted(b)) return null;
+  if (a && b && typeof a === 'object' && typeof b === 'object') {
+    for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
+      const d = firstDifference(a[k], b[k], path + '/' + k);
+      if (d) return d;
+    }
+  }
+  return `${path || '/'}: page ${JSON.stringify(a)?.slice(0, 200)}, headless ${JSON.stringify(b)?.slice(0, 200)}`;
+}
+
+// Decodes a PNG of 8-bit RGB or RGBA, not interlaced (what the engines' screenshots are):
 // {width, height, pixel(x, y) -> [r, g, b, a]}.
 import { inflateSync } from 'node:zlib';
 export function decodePng(buffer) {

@@ -17,7 +17,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { decodePng, launchBrowser, serve } from './browser.mjs';
+import { comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -34,8 +34,11 @@ const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isM
 const PHONE_PORTRAIT = { ...PHONE, viewport: { width: 390, height: 844 } };
 const TABLET = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const DESKTOP = { viewport: { width: 1280, height: 720 } };
-// The native headless runs' screen, so that scenario runs see the same world.
-const REFERENCE = { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 };
+// The scenario runs' screen, the page's and the native headless run's alike. The world is
+// the same at any size of one shape (only the screen rectangles scale); a small one keeps
+// software rendering from taking minutes over a whole path.
+const REFERENCE = { viewport: { width: 640, height: 360 }, deviceScaleFactor: 1 };
+const REFERENCE_SCREEN = `${REFERENCE.viewport.width}x${REFERENCE.viewport.height}`;
 
 const hasScene = (name) => existsSync(join(data, 'scenes', name + '.json'));
 const firstScene = () => (hasScene('MainMenu') ? 'MainMenu' : 'Demo');
@@ -537,24 +540,6 @@ const scenarios = existsSync(demoList)
   ? readFileSync(demoList, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0])
   : [];
 
-// What depends on the machine rather than on the play.
-function comparable(d) {
-  const c = structuredClone(d);
-  delete c.audio?.mixer;
-  return c;
-}
-
-function firstDifference(a, b, path = '') {
-  if (JSON.stringify(a) === JSON.stringify(b)) return null;
-  if (a && b && typeof a === 'object' && typeof b === 'object') {
-    for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
-      const d = firstDifference(a[k], b[k], path + '/' + k);
-      if (d) return d;
-    }
-  }
-  return `${path || '/'}: page ${JSON.stringify(a)?.slice(0, 200)}, headless ${JSON.stringify(b)?.slice(0, 200)}`;
-}
-
 // Plays scenarios/NAME.txt natively headless and in the page; both must end well with the
 // same state dump, which is returned (the headless one) and kept in playedBothWays.
 const playedBothWays = new Map();
@@ -562,12 +547,14 @@ async function playBothWays(name, scene) {
   check(existsSync(native), `no native program at ${native} (build the release preset)`);
   const dir = mkdtempSync(join(tmpdir(), 'gc-web-'));
   try {
-    const args = ['--headless', '--data', data, '--autoplay', name, '--seed', '1', '--prefs', dir, '--dump', join(dir, 'dump.json')];
+    const args = ['--headless', '--data', data, '--autoplay', name, '--seed', '1', '--prefs', dir, '--dump', join(dir, 'dump.json'),
+                  '--screen', REFERENCE_SCREEN];
     if (scene) args.push('--scene', scene);
     execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
     const expected = JSON.parse(readFileSync(join(dir, 'dump.json'), 'utf8'));
     const page = await openGame(REFERENCE, `?scenario=${name}&seed=1` + (scene ? `&scene=${scene}` : ''));
-    // The whole laptop path is some 9000 frames; the page took nine minutes for it while builds ran.
+    // The whole laptop path is some 9000 frames; at 1920 x 1080 the page took nine minutes
+    // for it on two cores while builds ran.
     await waitFor(page, () => window.gadget && window.gadget.ended, null, 20 * 60 * 1000);
     const ended = await page.evaluate(() => window.gadget.ended);
     check(ended.status === 0, `the scenario failed in the page (status ${ended.status}): ${page.problems.join('; ')}`);

@@ -29,7 +29,6 @@ class LaptopScene2 : public StageController {
   void scew_DriverButton();
   void Screw1Set();
   void ScrewDriverFinalback();
-  void ScewDriverBackMove();
   void PlyerPick();
   void KeyBoardOpen();
 
@@ -38,8 +37,10 @@ class LaptopScene2 : public StageController {
 
  private:
   Sequence ScerwBtnShow();
+  Sequence screwdriverBack();
+  Sequence pliersTakeTheScreen();
   Sequence PlyerSortingOrders();
-  void screwdriverReady();
+  Sequence keyboardOpens();
 };
 
 class LaptopScene2Drag : public ToolDrag {

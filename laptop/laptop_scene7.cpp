@@ -12,6 +12,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -108,10 +109,7 @@ void LaptopScene7::PaintBtn(int PaintNum) {
     box.size = brushBox.size;
     box.offset = brushBox.offset;
   }
-  flyIn(brush, kBrushPlace).onComplete([] {
-    downArrow(kBrushArrow.x, kBrushArrow.y);
-    named("PaintBrushD").add<LaptopScene7Drag>();
-  });
+  toolArrives<LaptopScene7Drag>(brush, kBrushPlace, kBrushArrow);
 }
 
 void LaptopScene7::PaintBrushBack() {

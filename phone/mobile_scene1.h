@@ -48,7 +48,7 @@ class MobileScene1 : public StageController, public PaintProgressListener {
 
  private:
   Sequence SprayBtnShow();
-  void DryerBack();
+  Sequence dryerSweeps();
 };
 
 class MobileScene1Drag : public ToolDrag {

@@ -17,13 +17,14 @@
 
 #include "platform/core/statics.h"
 #include "platform/sequence/sequence.h"
-#include "stage/stage_controller.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
 
-class MobileScene2 : public StageController {
+class MobileScene2 : public RepairStage {
  public:
+  struct Turn;  // the places of one turn of the second visit
   // The second visit's turn: 1 and 2, then 3 once the second machine has left.
   static inline ClassValue<int> Counter{"MobileScene2.Counter", 1};
 
@@ -46,11 +47,12 @@ class MobileScene2 : public StageController {
   void stageStart() override;
 
  private:
+  Sequence toolsHopIn();
+  Sequence pliersTakeTheGlass();
   Sequence PlyerSortingOrders();
   void SecondPlyerMove();
-  void Machine2Set();
-  void MachineBack();
-  void machineTo(Vec2 waypoint, float seconds, std::function<void()> then);
+  Sequence fitPart(const Turn& turn);
+  Sequence machineWorks(const Turn& turn);
 };
 
 class MobileScene2Drag : public ToolDrag {

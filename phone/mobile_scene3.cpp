@@ -7,6 +7,7 @@
 #include "platform/ui/elements.h"
 #include "shell/selection_scene.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -61,15 +62,16 @@ void MobileScene3::stageStart() {
     TotalVoltageNumber = 120;
     board->sprite = &spriteByPath("MobileProcess/Scene3/motherboard");
   }
-  flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f).onComplete([this] { bringWire(); });
+  startSequence(*this, meterIn());
+}
+
+Sequence MobileScene3::meterIn() {
+  co_await flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f);
+  bringWire();
 }
 
 void MobileScene3::bringWire() {
-  SceneObject& wire = named("WireSet", WireCounter);
-  flyIn(wire, kWireRest).delay(0.5f).onComplete([] {
-    downArrow(kWireArrow.x, kWireArrow.y);
-    named("WireSet", WireCounter).add<MobileScene3Drag>();
-  });
+  toolArrives<MobileScene3Drag>(named("WireSet", WireCounter), kWireRest, kWireArrow).delay(0.5f);
 }
 
 void MobileScene3::NextWiresMove() {
@@ -86,10 +88,11 @@ void MobileScene3::NextWiresMove() {
 }
 
 void MobileScene3::MeterButton() {
-  tweens().rotate(named("Button"), {0, 0, 0}, 1).onComplete([this] { startSequence(*this, Counting()); });
+  startSequence(*this, Counting());
 }
 
 Sequence MobileScene3::Counting() {
+  co_await tweens().rotate(named("Button"), {0, 0, 0}, 1);  // the switch turns on
   co_await wait(0);
   while (Number < TotalVoltageNumber) {
     Number = Number + 1;
@@ -114,19 +117,14 @@ Sequence MobileScene3::Counting() {
   display().text = "";
   named("TaskParit").setLocalPosition({-4.59f, -0.21f, 0});
   taskCelebration();
-  MeterBack();
-}
-
-void MobileScene3::MeterBack() {
-  flyOut(named("VoltageMeter"), {-4.35f, -12.34f, 0}).delay(0.5f).onComplete([this] {
-    flyIn(named("Motherboard"), {0, 0, 0}).delay(0.5f).onComplete([this] {
-      gameLog("Next Button");
-      named("TaskParit").setLocalPosition({0, 0, 0});
-      finalCelebration();
-      NextBtn1->setActive(firstVisit());
-      NextBtn->setActive(true);
-    });
-  });
+  // The meter leaves and the motherboard comes back.
+  co_await flyOut(named("VoltageMeter"), {-4.35f, -12.34f, 0}).delay(0.5f);
+  co_await flyIn(named("Motherboard"), {0, 0, 0}).delay(0.5f);
+  gameLog("Next Button");
+  named("TaskParit").setLocalPosition({0, 0, 0});
+  finalCelebration();
+  NextBtn1->setActive(firstVisit());
+  NextBtn->setActive(true);
 }
 
 void MobileScene3::NextScene(const std::string& NextSceneName) {

@@ -46,8 +46,8 @@ class MobileScene3 : public StageController {
 
  private:
   void bringWire();
+  Sequence meterIn();
   Sequence Counting();
-  void MeterBack();
 };
 
 class MobileScene3Drag : public ToolDrag {

@@ -51,6 +51,7 @@ class StageController : public Behaviour {
 
   // Points the hint arrow at world (pX, pY): the arrow moves there and bobs down and up.
   static void downArrow(float pX, float pY);
+  static void downArrow(Vec2 p) { downArrow(p.x, p.y); }
   // Makes the hint arrow transparent; the next downArrow shows it again.
   static void hideArrow();
 

@@ -52,10 +52,6 @@ const ToolRow kTools[] = {
      .targets = kBrokenPart},
 };
 
-LaptopScene2& controller() {
-  return StageController::current<LaptopScene2>();
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -164,7 +160,7 @@ void LaptopScene2Drag::pressed(const ToolRow&) {
 }
 
 void LaptopScene2Drag::reached(const ToolRow&, size_t target) {
-  LaptopScene2& stage = controller();
+  LaptopScene2& stage = StageController::current<LaptopScene2>();
   if (tool() == "Plyer1") {
     LaptopScene2::hideArrow();
     finish();

@@ -67,10 +67,6 @@ const PartPlace& currentPart() {
 
 constexpr float kRunSeconds[5] = {0.3f, 1, 0.5f, 1, 1};
 
-LaptopScene4& controller() {
-  return StageController::current<LaptopScene4>();
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -132,7 +128,7 @@ std::span<const ToolRow> LaptopScene4Drag::tools() const {
 }
 
 void LaptopScene4Drag::reached(const ToolRow&, size_t) {
-  LaptopScene4& stage = controller();
+  LaptopScene4& stage = StageController::current<LaptopScene4>();
   LaptopScene4::hideArrow();
   finish();
   if (tool().starts_with("Plyer"))

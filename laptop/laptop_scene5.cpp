@@ -35,10 +35,6 @@ constexpr Color kPlaceHidden{1, 1, 1, 0};
 constexpr Color kPlaceFaint{1, 1, 1, 0.3f};
 constexpr Color kOpaque{1, 1, 1, 1};
 
-LaptopScene5& controller() {
-  return StageController::current<LaptopScene5>();
-}
-
 // The current wire's name, or null once all four are in.
 const char* currentWire() {
   int w = LaptopScene5::WireCounter;
@@ -159,10 +155,10 @@ void LaptopScene5Drag::moved(const ToolRow&) {
   LaptopScene5::hideArrow();
   finish();
   named("TaskParit").setLocalPosition(kWireBurst[w - 1]);
-  controller().taskCelebration();
+  StageController::current<LaptopScene5>().taskCelebration();
   setColor(named("WireSet", w), kOpaque);
   setColor(object(), kPlaceHidden);
-  controller().NextWiresMove();
+  StageController::current<LaptopScene5>().NextWiresMove();
 }
 
 void LaptopScene5Drag::released(const ToolRow&) {

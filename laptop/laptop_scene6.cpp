@@ -51,10 +51,6 @@ const ToolRow kTools[] = {
      .targets = kPliersTarget},
 };
 
-LaptopScene6& controller() {
-  return StageController::current<LaptopScene6>();
-}
-
 constexpr GlueSide kRun[4] = {
     {1.921262f, kRunTopLeft}, {3.516051f, kRunTopRight}, {1.921262f, kRunBottomRight}, {3.68544f, kRunStart}};
 constexpr ScreenPlace kScreen{
@@ -116,9 +112,9 @@ void LaptopScene6Drag::reached(const ToolRow&, size_t) {
   finish();
   if (tool() == "GlueTube") {
     object().setLocalPosition(kRunStart);
-    controller().GluSet();
+    StageController::current<LaptopScene6>().GluSet();
   } else {
-    controller().ScreenSet();
+    StageController::current<LaptopScene6>().ScreenSet();
   }
 }
 

@@ -40,10 +40,6 @@ const ToolRow kTools[] = {
      .targets = kLaptop},
 };
 
-LaptopScene7& controller() {
-  return StageController::current<LaptopScene7>();
-}
-
 // "LaptopProcess/Scene6/wallpprs/" + 2; a number the art does not have is a scene-data error.
 const Sprite& numberedSprite(const char* folder, int n) {
   return spriteByPath(folder + std::to_string(n));
@@ -201,7 +197,7 @@ void LaptopScene7Drag::reached(const ToolRow&, size_t) {
   }
   LaptopScene7::hideArrow();
   finish();
-  controller().PaintBrushBack();
+  StageController::current<LaptopScene7>().PaintBrushBack();
 }
 
 void registerLaptopScene7Types(TypeRegistry& registry) {

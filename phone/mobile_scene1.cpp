@@ -52,10 +52,6 @@ const ToolRow kTools[] = {
      .targets = kDryArea},
 };
 
-MobileScene1& controller() {
-  return StageController::on<MobileScene1>("MobileProcessScene1");
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -168,13 +164,13 @@ void MobileScene1Drag::spray() {
   MobileScene1::hideArrow();
   runParticles(*object().children()[0], false);
   finish();
-  controller().SprayBackMove();
+  StageController::current<MobileScene1>().SprayBackMove();
 }
 
 void MobileScene1Drag::dry() {
   MobileScene1::hideArrow();
   finish();
-  controller().DryerBackMove();
+  StageController::current<MobileScene1>().DryerBackMove();
 }
 
 void MobileScene1Drag::released(const ToolRow&) {

@@ -90,10 +90,6 @@ const ToolRow kToolRows[] = {
     secondVisit("Machine2", kTurns[1].arrow, kMachineArrow, kTurns[1].target),
 };
 
-MobileScene2& controller() {
-  return StageController::on<MobileScene2>("MobileProcessScene2");
-}
-
 // The glass is complete when it holds the four slot pictures. Only those are counted, so
 // anything else a scene puts on the glass neither brings the pliers early nor keeps
 // them away for good.
@@ -234,11 +230,11 @@ void MobileScene2Drag::reached(const ToolRow&, size_t) {
   MobileScene2::hideArrow();
   finish();
   if (name == "Plyer1")
-    controller().PlyerPick();
+    StageController::current<MobileScene2>().PlyerPick();
   else if (startsWith(name, "Plyer2nd"))
-    controller().PlayerSet();
+    StageController::current<MobileScene2>().PlayerSet();
   else
-    controller().MachineSet();
+    StageController::current<MobileScene2>().MachineSet();
 }
 
 // Every tool near its own slot stays there: it goes, and its picture on the glass shows

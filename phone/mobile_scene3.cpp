@@ -31,10 +31,6 @@ const ToolRow kPlugs[] = {
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
 
-MobileScene3& controller() {
-  return StageController::on<MobileScene3>("MobileProcessScene3");
-}
-
 bool firstVisit() {
   return SelectionScene::MobileCheking == 1;
 }
@@ -148,7 +144,7 @@ void MobileScene3Drag::reached(const ToolRow&, size_t) {
   finish();
   setColor(object(), {1, 1, 1, 0});
   setColor(named("Wire", n), {1, 1, 1, 1});
-  controller().NextWiresMove();
+  StageController::current<MobileScene3>().NextWiresMove();
 }
 
 void MobileScene3Drag::released(const ToolRow&) {
@@ -161,8 +157,7 @@ void MobileScene3Btn::onTap() {
   if (object().name() != "Button") return;
   sounds().PlayEffect(sounds().ClickSound);
   setColor(named("Hand1Anim"), {1, 1, 1, 0});
-  removeTouch(*this);
-  controller().MeterButton();
+  finishTouch(*this, &MobileScene3::MeterButton);
 }
 
 void registerMobileScene3Types(TypeRegistry& registry) {

@@ -41,10 +41,6 @@ constexpr ScreenPlace kScreen{.sortingOrder = 7,
                               .seconds = 0.5f,
                               .pliersGone = {16.81f, -1.56f, 0}};
 
-MobileScene4& controller() {
-  return StageController::on<MobileScene4>("MobileProcessScene4");
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -84,9 +80,9 @@ void MobileScene4Drag::reached(const ToolRow&, size_t) {
   finish();
   if (tool() == "GlueGun") {
     object().setLocalPosition({-2.225f, -3.697f, 0});
-    controller().GluSet();
+    StageController::current<MobileScene4>().GluSet();
   } else {
-    controller().ScreenSet();
+    StageController::current<MobileScene4>().ScreenSet();
   }
 }
 

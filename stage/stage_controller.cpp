@@ -80,10 +80,10 @@ void StageController::missingController(SceneObject& o, const std::type_info& ty
                        "\" has no " + (info ? info->name : std::string(type.name())));
 }
 
-const std::string& StageController::registeredName(const std::type_info& type) {
+void StageController::noController(const std::type_info& type) {
   const TypeInfo* info = types().find(std::type_index(type));
-  assert(info && "a stage controller is registered under its object's name");
-  return info->name;
+  throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() + "\" has no active " +
+                       (info ? info->name : std::string(type.name())));
 }
 
 void StageController::onStart() {

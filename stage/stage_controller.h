@@ -63,10 +63,20 @@ class StageController : public Behaviour {
     if (!controller) missingController(o, typeid(T));
     return *controller;
   }
-  // The stage's controller: the T on the object named as T is registered ("LaptopScene2").
+  // The running stage's controller: the first enabled T on an active object of the
+  // active scene, whatever the object is called. For the events of a stage (a tool at
+  // its target, a tap), not for every frame: it looks through the scene. A scene
+  // without one is a scene-data error.
   template <class T>
   static T& current() {
-    return on<T>(registeredName(typeid(T)));
+    T* found = nullptr;
+    if (Scene* scene = Engine::current().activeScene())
+      scene->forEach([&found](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        if (T* t = o.get<T>(); t && t->enabled()) found = t;
+      });
+    if (!found) noController(typeid(T));
+    return *found;
   }
 
   // Exits, bound to the end-of-stage buttons. A stage whose Next does more first
@@ -95,7 +105,7 @@ class StageController : public Behaviour {
 
  private:
   [[noreturn]] static void missingController(SceneObject& o, const std::type_info& type);
-  static const std::string& registeredName(const std::type_info& type);
+  [[noreturn]] static void noController(const std::type_info& type);
 };
 
 // A stage still to be written: the frame's start and exits, nothing else (its scene

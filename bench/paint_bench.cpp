@@ -23,6 +23,7 @@
 #include "platform/setup.h"
 #include "platform/ui/elements.h"
 #include "stage/paint_mask.h"
+#include "laptop/laptop_scene1.h"
 #include "stage/progress_counters.h"
 
 namespace {

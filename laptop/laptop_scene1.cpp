@@ -187,6 +187,7 @@ void Collision::onTriggerEnter(SceneObject& other) {
 }
 
 void registerLaptopScene1Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Wiped, "LaptopScene1", &LaptopScene1CleanCounter, "LaptopScene1"});
   registry.add<LaptopScene1>("LaptopScene1")
       .base<StageController>()
       .required("NextBtn")

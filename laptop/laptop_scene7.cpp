@@ -201,6 +201,7 @@ void LaptopScene7Drag::reached(const ToolRow&, size_t) {
 }
 
 void registerLaptopScene7Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Painted, "", &PaintCounter, "LaptopScene7"});
   registry.add<LaptopScene7>("LaptopScene7")
       .base<StageController>()
       .field("Paints", &LaptopScene7::Paints)

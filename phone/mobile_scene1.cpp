@@ -185,6 +185,7 @@ void MobileCollision::onTriggerEnter(SceneObject& other) {
 }
 
 void registerMobileScene1Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Wiped, "MobileProcessScene1", &MobileScene1CleanCounter, "MobileProcessScene1"});
   registry.add<MobileScene1>("MobileScene1")
       .base<StageController>()
       .required("NextBtn")

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
 #include "platform/core/statics.h"

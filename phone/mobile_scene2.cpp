@@ -4,10 +4,10 @@
 
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
-#include "shell/selection_scene.h"
 #include "stage/ambient.h"
 #include "stage/moves.h"
 #include "stage/object_steps.h"
+#include "stage/scene_path.h"
 #include "stage/tool_arrival.h"
 
 namespace gc {
@@ -106,7 +106,7 @@ int slotPicturesOn(const SceneObject& glass) {
 void MobileScene2::stageStart() {
   Counter = 1;
   ScreenChildCount = false;
-  if (SelectionScene::MobileCheking == 1) {
+  if (MobileCheking == 1) {
     ToolButton->setActive(true);
   } else {
     setColor(named("BrokenGlass"), {1, 1, 1, 0});

@@ -11,7 +11,7 @@
 // (child 0) and let it settle; the repair machine "Machine" + n, dragged onto the
 // part, runs once round it with sparks ("Flare" + n) and leaves.
 //
-// The visit is chosen once as the stage starts, by SelectionScene::MobileCheking: 1
+// The visit is chosen once as the stage starts, by MobileCheking: 1
 // (set by the selection scene) is the first visit, anything else the second.
 #pragma once
 

@@ -5,8 +5,8 @@
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
-#include "shell/selection_scene.h"
 #include "stage/moves.h"
+#include "stage/scene_path.h"
 #include "stage/tool_arrival.h"
 
 namespace gc {
@@ -32,7 +32,7 @@ constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
 
 bool firstVisit() {
-  return SelectionScene::MobileCheking == 1;
+  return MobileCheking == 1;
 }
 
 // The meter's display.
@@ -124,7 +124,7 @@ Sequence MobileScene3::Counting() {
 }
 
 void MobileScene3::NextScene(const std::string& NextSceneName) {
-  if (SelectionScene::MobileCheking == 1) SelectionScene::MobileCheking = 2;
+  if (MobileCheking == 1) MobileCheking = 2;
   StageController::NextScene(NextSceneName);
 }
 

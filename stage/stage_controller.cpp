@@ -15,8 +15,8 @@
 #include "platform/services/device.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
-#include "shell/loading_scene.h"
 #include "stage/camera_controls.h"
+#include "stage/scene_path.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
@@ -130,8 +130,7 @@ float StageController::fill() {
 
 void StageController::NextScene(const std::string& NextSceneName) {
   sounds().PlayEffect(sounds().ClickSound);
-  LoadingScene::SceneName = NextSceneName;
-  Engine::current().loadScene("LoadingScene");
+  goThroughLoading(NextSceneName);
 }
 
 void StageController::HomeBtn() {

@@ -215,7 +215,6 @@ void DragRotation::onDrag() {
       finishTouch(*this, &LaptopScene2::ScrewDriverFinalback);
     }
     flag1 = 0;
-    flag2 = 0;
   }
   object().setEulerAngles({0, 0, a - baseAngle});
   ActionMoveEvent.raise();

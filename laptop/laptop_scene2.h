@@ -56,7 +56,6 @@ class DragRotation : public DragEvents {
  public:
   float baseAngle = 0;
   int flag1 = 0;
-  int flag2 = 0;
   Vec3 vpos;
   bool stop = true;
 

@@ -160,12 +160,6 @@ void LeftArrowEffect::onStart() {
   tweens().move(object(), {p.x + 0.2f, p.y, 0}, 0.5f).ease(Ease::OutSine).loops(-1, LoopType::Yoyo);
 }
 
-}  // namespace gc
-
-namespace gc {
-
-void PlaceholderStage::stageStart() {}
-
 void registerStageTypes(TypeRegistry& registry) {
   registry.add<StageController>("StageController")
       .field("NextBtn", &StageController::NextBtn)
@@ -175,7 +169,6 @@ void registerStageTypes(TypeRegistry& registry) {
       .op("ReplayBtn", &StageController::ReplayBtn)
       .op("ReplayBtnPress", &StageController::ReplayBtnPress)
       .op("RateBtnPress", &StageController::RateBtnPress);
-  registry.add<PlaceholderStage>("PlaceholderStage").base<StageController>();
   registry.add<ToolDrag>("ToolDrag")
       .field("offset", &ToolDrag::offset)
       .field("Sort", &ToolDrag::Sort)

@@ -108,13 +108,6 @@ class StageController : public Behaviour {
   [[noreturn]] static void noController(const std::type_info& type);
 };
 
-// A stage still to be written: the frame's start and exits, nothing else (its scene
-// binds a Home button to HomeBtn).
-class PlaceholderStage : public StageController {
- protected:
-  void stageStart() override;
-};
-
 // The hint arrow's bob: down by 0.2 and back, 0.5 s each way, from where the arrow is
 // when the effect starts. downArrow adds it.
 class DownArrowEffect : public Behaviour {
@@ -130,8 +123,7 @@ class LeftArrowEffect : public Behaviour {
 };
 
 // Registers the frame's own types: the bases StageController and ToolDrag (for stages to
-// take their fields and operations from), the placeholder stage, the arrow effects and
-// the camera controls.
+// take their fields and operations from), the arrow effects and the camera controls.
 void registerStageTypes(TypeRegistry& registry);
 
 }  // namespace gc

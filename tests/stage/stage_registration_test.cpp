@@ -58,10 +58,10 @@ TEST(StageRegistration, ABaseOperationBoundOnADerivedStageRunsIt) {
   test::StageFixture f;
   f.engine().setSceneFactory(
       [](std::string_view name) { return std::make_unique<Scene>(std::string(name)); });
-  // Placeholder stages register no operation of their own: HomeBtn is the frame's.
-  for (const char* type : {"PlaceholderStage", "StageController"}) {
+  // The glue stage registers no operation of its own: HomeBtn is the frame's.
+  for (const char* type : {"LaptopScene6", "StageController"}) {
     OneScene dir(
-        stageWithHome(R"({"type": "PlaceholderStage"})",
+        stageWithHome(R"({"type": "LaptopScene6", "NextBtn": "@Screw"})",
                       R"({"object": "@Stage", "type": ")" + std::string(type) + R"(", "op": "HomeBtn"})"));
     std::unique_ptr<Scene> scene = dir.load();
     ASSERT_TRUE(scene) << type;

@@ -9,7 +9,7 @@
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
-#include "stage/object_steps.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_arrival.h"
 
 namespace gc {
@@ -116,7 +116,7 @@ Sequence LaptopScene2::screwdriverBack() {
 
 void LaptopScene2::PlyerPick() {
   startSequence(*this, pliersTakeTheScreen());
-  startSequence(*this, PlyerSortingOrders());
+  startSequence(*this, gripOrders(named("Plyer1"), named("BrokenScreen"), named("Plyer2")));
 }
 
 // The pliers hop onto the broken screen, grip it and carry it off; the keyboard is next.
@@ -128,13 +128,6 @@ Sequence LaptopScene2::pliersTakeTheScreen() {
   taskCelebration();
   named("Hand1Anim").setLocalPosition({0.24f, -2.05f, 0});
   named("keyboard").add<KeyBoardBtn>();
-}
-
-Sequence LaptopScene2::PlyerSortingOrders() {
-  co_await wait(0.25f);
-  setSorting(named("Plyer1"), 10);
-  setSorting(named("BrokenScreen"), 11);
-  setSorting(named("Plyer2"), 12);
 }
 
 void LaptopScene2::KeyBoardOpen() {

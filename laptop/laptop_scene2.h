@@ -39,7 +39,6 @@ class LaptopScene2 : public StageController {
   Sequence ScerwBtnShow();
   Sequence screwdriverBack();
   Sequence pliersTakeTheScreen();
-  Sequence PlyerSortingOrders();
   Sequence keyboardOpens();
 };
 

@@ -146,7 +146,7 @@ void MobileScene2::onUpdate() {
 
 void MobileScene2::PlyerPick() {
   startSequence(*this, pliersTakeTheGlass());
-  startSequence(*this, PlyerSortingOrders());
+  startSequence(*this, gripOrders(named("Plyer1"), named("BrokenGlass"), named("Plyer2")));
 }
 
 // The pliers hop onto the glass, grip it and carry it off.
@@ -159,14 +159,6 @@ Sequence MobileScene2::pliersTakeTheGlass() {
   named("TaskParit").setLocalPosition({0, 0, 0});
   finalCelebration();
   NextBtn->setActive(true);
-}
-
-// The glass goes between the pliers' back and their front jaw as they grip it.
-Sequence MobileScene2::PlyerSortingOrders() {
-  co_await wait(0.25f);
-  setSorting(named("Plyer1"), 10);
-  setSorting(named("BrokenGlass"), 11);
-  setSorting(named("Plyer2"), 12);
 }
 
 void MobileScene2::SecondPlyerMove() {

@@ -49,7 +49,6 @@ class MobileScene2 : public RepairStage {
  private:
   Sequence toolsHopIn();
   Sequence pliersTakeTheGlass();
-  Sequence PlyerSortingOrders();
   void SecondPlyerMove();
   Sequence fitPart(const Turn& turn);
   Sequence machineWorks(const Turn& turn);

@@ -7,6 +7,13 @@
 
 namespace gc {
 
+Sequence gripOrders(SceneObject& pliers, SceneObject& piece, SceneObject& jaw) {
+  co_await wait(0.25f);
+  setSorting(pliers, 10);
+  setSorting(piece, 11);
+  setSorting(jaw, 12);
+}
+
 Sequence RepairStage::pliersSetPart(SceneObject& pliers, SceneObject& part, PartPlaces places, Vec3& at) {
   at = places.pliersSpot;
   co_await tweens().move(pliers, at, 1);

@@ -46,6 +46,10 @@ struct ScreenPlace {
   Vec3 pliersGone;
 };
 
+// A quarter of a second into the pliers' hop onto a loose piece, the piece goes between
+// their back (`pliers`) and their front jaw (`jaw`) for the grip.
+Sequence gripOrders(SceneObject& pliers, SceneObject& piece, SceneObject& jaw);
+
 class RepairStage : public StageController {
  protected:
   // The pliers move onto their spot (`at` follows their target, then the part's), a task

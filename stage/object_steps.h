@@ -1,10 +1,10 @@
 // Small things stage scripts do to the objects they find by name, written once.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/core/object.h"
+#include "platform/physics/collider.h"
 
 namespace gc {
 
@@ -17,17 +17,9 @@ void setSorting(SceneObject& o, int order);
 // The number at the end of a name ("Tool3" is 3; none is 0).
 int numberOf(std::string_view name);
 bool startsWith(std::string_view s, std::string_view prefix);
+
 // A tool's work is done: its drag (the stage's class, `Drag`) goes, then its box, so the
 // finger finds nothing more on it.
-template <class Drag>
-void endTool(SceneObject& tool);
-
-}  // namespace gc
-
-#include "platform/physics/collider.h"
-
-namespace gc {
-
 template <class Drag>
 void endTool(SceneObject& tool) {
   if (auto* drag = tool.get<Drag>()) tool.removeComponent(*drag);

@@ -7,7 +7,6 @@
 #include <coroutine>
 namespace gc::coro {
 using std::coroutine_handle;
-using std::noop_coroutine;
 using std::suspend_always;
 using std::suspend_never;
 }  // namespace gc::coro
@@ -20,7 +19,6 @@ using std::suspend_never;
 #endif
 namespace gc::coro {
 using std::experimental::coroutine_handle;
-using std::experimental::noop_coroutine;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace gc::coro

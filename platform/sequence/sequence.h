@@ -61,9 +61,11 @@ class Sequence {
   struct promise_type;
   using Handle = coro::coroutine_handle<promise_type>;
   // At the end of a step, the sequence that awaited it goes on.
+  // No symmetric transfer: the web build's WebAssembly has no tail calls, so the awaiting
+  // sequence is resumed by a plain call (scripts nest a few steps deep at most).
   struct StepEnd {
     bool await_ready() const noexcept { return false; }
-    coro::coroutine_handle<> await_suspend(Handle h) const noexcept;
+    void await_suspend(Handle h) const noexcept;
     void await_resume() const noexcept {}
   };
   struct promise_type {
@@ -71,10 +73,11 @@ class Sequence {
     // A step (a sequence awaited by another) keeps its waits in the started sequence's
     // promise, which the service resumes through `leaf`.
     promise_type* root = this;
-    Handle parent;    // the sequence awaiting this step; none for a started one
-    Handle leaf;      // the started one's: the innermost step, resumed next (none: itself)
-    uint64_t id = 0;  // names it to a tween's completion hook
-    Tween awaited;    // the tween it waits on, if onTween
+    Handle parent;          // the sequence awaiting this step; none for a started one
+    Handle leaf;            // the started one's: the innermost step, resumed next (none: itself)
+    bool starting = false;  // a step's first run, inside the co_await that called it
+    uint64_t id = 0;        // names it to a tween's completion hook
+    Tween awaited;          // the tween it waits on, if onTween
     bool onTween = false;
     int64_t afterFrame = 0;  // resume in a frame later than this one ...
     double until = 0;        // ... once game time has reached this
@@ -105,11 +108,15 @@ class Sequence {
   Handle handle_;
 };
 
-inline coro::coroutine_handle<> Sequence::StepEnd::await_suspend(Handle h) const noexcept {
+// A step that ends in its first run returns to the co_await that called it, which goes on
+// at once; one that ends later resumes the sequence awaiting it, which destroys the step's
+// frame as it goes on: nothing here touches the frame after that.
+inline void Sequence::StepEnd::await_suspend(Handle h) const noexcept {
   promise_type& p = h.promise();
-  if (!p.parent) return coro::noop_coroutine();
-  p.root->leaf = p.parent;
-  return p.parent;
+  if (!p.parent) return;
+  Handle parent = p.parent;
+  p.root->leaf = parent;
+  if (!p.starting) parent.resume();
 }
 
 // The awaitable of a step: a sequence awaited by another runs at once, as part of it,
@@ -117,14 +124,19 @@ inline coro::coroutine_handle<> Sequence::StepEnd::await_suspend(Handle h) const
 struct StepAwait {
   Sequence step;
   bool await_ready() const noexcept { return false; }
-  coro::coroutine_handle<> await_suspend(Sequence::Handle parent) noexcept {
+  // Runs the step up to its first wait; false (go on at once) when it has ended by then.
+  bool await_suspend(Sequence::Handle parent) noexcept {
     Sequence::Handle h = step.handle_;
     Sequence::promise_type& p = h.promise();
     p.runner = parent.promise().runner;
     p.root = parent.promise().root;
     p.parent = parent;
     p.root->leaf = h;
-    return h;
+    p.starting = true;
+    h.resume();
+    if (h.done()) return false;
+    p.starting = false;
+    return true;
   }
   void await_resume() const noexcept {}
 };

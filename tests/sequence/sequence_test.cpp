@@ -112,11 +112,16 @@ struct Scripted : Behaviour {
     note("quick step");
     co_return;
   }
+  Sequence outerStep(SceneObject& o, bool* gone) {
+    note("outer step starts");
+    co_await step(o, gone);
+    note("outer step ends");
+  }
   Sequence withSteps(SceneObject& o, bool* gone) {
     note("script starts");
     co_await quickStep();
     note("after the quick step");
-    co_await step(o, gone);
+    co_await outerStep(o, gone);
     note("script goes on");
     co_await nextFrame();
     note("script ends");
@@ -375,7 +380,8 @@ TEST(Sequence, AStepRunsAsPartOfTheScriptAwaitingItAndEndsWithIt) {
     SceneObject& o = t.scene().create("Tool");
     bool gone = false;
     startSequence(s, s.withSteps(o, &gone));
-    EXPECT_EQ(journal, (Lines{"script starts", "quick step", "after the quick step", "step starts"}));
+    EXPECT_EQ(journal, (Lines{"script starts", "quick step", "after the quick step", "outer step starts",
+                              "step starts"}));
     journal.clear();
     t.frames(3, 0.05f);  // the tween completes in the second frame, the wait ends in the fourth
     EXPECT_TRUE(journal.empty());
@@ -385,9 +391,9 @@ TEST(Sequence, AStepRunsAsPartOfTheScriptAwaitingItAndEndsWithIt) {
       EXPECT_TRUE(journal.empty());
     } else {
       t.frames(1, 0.05f);
-      EXPECT_EQ(journal, (Lines{"step ends", "script goes on"}));
+      EXPECT_EQ(journal, (Lines{"step ends", "outer step ends", "script goes on"}));
       t.frames(1, 0.05f);
-      EXPECT_EQ(journal, (Lines{"step ends", "script goes on", "script ends"}));
+      EXPECT_EQ(journal, (Lines{"step ends", "outer step ends", "script goes on", "script ends"}));
     }
     EXPECT_TRUE(gone);
     EXPECT_EQ(sequences().count(), 0);

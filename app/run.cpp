@@ -13,6 +13,7 @@
 
 #include "app/cli.h"
 #include "app/dump.h"
+#include "app/game_types.h"
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/headless/headless_backend.h"

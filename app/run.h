@@ -4,8 +4,8 @@
 //
 // A run: the services are set up, then the persistent objects (the scene file
 // "DontDestroyOnLoad", when there is one: its objects live for the whole run), then the
-// first scene; then the frame loop, driven by a Backend (headless for now: the desktop
-// window and the browser add theirs behind platform/backends/backend.h). Each frame: the
+// first scene; then the frame loop, driven by a Backend (headless, the desktop window or
+// the browser, behind platform/backends/backend.h). Each frame: the
 // backend's events, the scenario's step, the engine's frame, present. The run ends on a
 // quit (the game's, the scenario's, SIGINT or SIGTERM) at the end of a frame, when a
 // headless scenario is over, or at --seconds / --frames; the dump is written then.

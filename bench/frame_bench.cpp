@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "app/game_types.h"
 #include "bench/alloc_counter.h"
 #include "platform/setup.h"
 #include "platform/tween/tween.h"

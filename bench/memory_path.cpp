@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
 #include "platform/backends/sdl/sdl_backend.h"

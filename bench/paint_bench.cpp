@@ -15,7 +15,9 @@
 #include <new>
 #include <vector>
 
+#include "app/game_types.h"
 #include "bench/alloc_counter.h"
+#include "laptop/laptop_scene1.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/game_types.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"

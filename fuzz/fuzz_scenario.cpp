@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/game_types.h"
 #include "app/run.h"
 #include "app/scenario.h"
 #include "platform/core/statics.h"

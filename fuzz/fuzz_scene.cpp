@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/game_types.h"
 #include "app/run.h"
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"

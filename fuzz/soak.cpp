@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/run.h"
 #include "app/scenario.h"
 #include "platform/core/statics.h"

@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/object_steps.h"
 #include "stage/paint_mask.h"
 
 namespace gc {
@@ -45,13 +46,6 @@ const ToolRow kTools[] = {
      .releaseArrow = ArrowStep::at(kClothArrow),
      .loop = &SoundManager::BrushSound},
 };
-
-void runAnimation(SceneObject& o, bool on) {
-  if (auto* a = o.get<Animation>()) {
-    a->setEnabled(on);
-    if (!on) a->reset();
-  }
-}
 
 ParticleSystem* mist(SceneObject& spray) {
   return spray.children()[0]->get<ParticleSystem>();
@@ -193,6 +187,7 @@ void Collision::onTriggerEnter(SceneObject& other) {
 }
 
 void registerLaptopScene1Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Wiped, "LaptopScene1", &LaptopScene1CleanCounter, "LaptopScene1"});
   registry.add<LaptopScene1>("LaptopScene1")
       .base<StageController>()
       .required("NextBtn")

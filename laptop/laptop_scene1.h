@@ -21,6 +21,9 @@
 
 namespace gc {
 
+// The wiped dust pixels counted in "LaptopScene1" (its route is added with its types).
+inline ClassValue<int> LaptopScene1CleanCounter{"LaptopScene1.LaptopScene1CleanCounter", 0};
+
 class LaptopScene1 : public StageController, public PaintProgressListener {
  public:
   SceneObject* SprayBtn = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/repair_scripts.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -50,10 +52,6 @@ const ToolRow kTools[] = {
      .targets = kBrokenPart},
 };
 
-LaptopScene2& controller() {
-  return StageController::current<LaptopScene2>();
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -77,11 +75,6 @@ void LaptopScene2::scew_DriverButton() {
   bringTool<LaptopScene2Drag>(*ScrewButton, named("ScrerwDriver"), {-4.69f, -1.12f, 0}, kScrewdriverArrow);
 }
 
-void LaptopScene2::screwdriverReady() {
-  downArrow(kScrewdriverArrow.x, kScrewdriverArrow.y);
-  named("ScrerwDriver").add<LaptopScene2Drag>();
-}
-
 void LaptopScene2::Screw1Set() {
   int n = ScrewCounter;
   SceneObject& seated = named("ScrerwDriverSet", n);
@@ -103,52 +96,49 @@ void LaptopScene2::ScrewDriverFinalback() {
   tweens().localMove(named("Screw", n), ScrewPos, 0.5f).ease(Ease::InElastic, 0.25f, 0.25f);
   setColor(named("ScrerwDriver"), {1, 1, 1, 1});
   ScrewCounter = ScrewCounter + 1;
-  if (ScrewCounter > 4) {
-    taskCelebration();
-    ScewDriverBackMove();
-    return;
-  }
-  flyOut(named("ScrerwDriver"), {-5.27f, -1.29f, 0}).onComplete([this] {
-    *kScrews[ScrewCounter - 1].flag = true;
-    screwdriverReady();
-  });
+  startSequence(*this, screwdriverBack());
 }
 
-void LaptopScene2::ScewDriverBackMove() {
-  flyOut(named("ScrerwDriver"), {-13.34f, -1.07f, 0}).onComplete([] {
-    flyIn(named("Plyer1"), {5.08f, -1.39f, 0}).onComplete([] {
-      downArrow(kPliersArrow.x, kPliersArrow.y);
-      named("Plyer1").add<LaptopScene2Drag>();
-    });
-  });
+// The screwdriver winds back to its place for the next screw; after the fourth it leaves
+// and the pliers come.
+Sequence LaptopScene2::screwdriverBack() {
+  SceneObject& screwdriver = named("ScrerwDriver");
+  if (ScrewCounter <= 4) {
+    co_await flyOut(screwdriver, {-5.27f, -1.29f, 0});
+    *kScrews[ScrewCounter - 1].flag = true;
+    toolReady<LaptopScene2Drag>(screwdriver, kScrewdriverArrow);
+    co_return;
+  }
+  taskCelebration();
+  co_await flyOut(screwdriver, {-13.34f, -1.07f, 0});
+  toolArrives<LaptopScene2Drag>(named("Plyer1"), {5.08f, -1.39f, 0}, kPliersArrow);
 }
 
 void LaptopScene2::PlyerPick() {
-  tweens().jump(named("Plyer1"), {0.3f, 2.69f, 0}, 1.5f, 1, 0.5f).onComplete([this] {
-    SceneObject& pliers = named("Plyer1");
-    named("BrokenScreen").setParent(&pliers);
-    flyOut(pliers, {16.78f, 2.69f, 0}).onComplete([this] {
-      taskCelebration();
-      named("Hand1Anim").setLocalPosition({0.24f, -2.05f, 0});
-      named("keyboard").add<KeyBoardBtn>();
-    });
-  });
-  startSequence(*this, PlyerSortingOrders());
+  startSequence(*this, pliersTakeTheScreen());
+  startSequence(*this, gripOrders(named("Plyer1"), named("BrokenScreen"), named("Plyer2")));
 }
 
-Sequence LaptopScene2::PlyerSortingOrders() {
-  co_await wait(0.25f);
-  named("Plyer1").get<SpriteRenderer>()->sortingOrder = 10;
-  named("BrokenScreen").get<SpriteRenderer>()->sortingOrder = 11;
-  named("Plyer2").get<SpriteRenderer>()->sortingOrder = 12;
+// The pliers hop onto the broken screen, grip it and carry it off; the keyboard is next.
+Sequence LaptopScene2::pliersTakeTheScreen() {
+  SceneObject& pliers = named("Plyer1");
+  co_await tweens().jump(pliers, {0.3f, 2.69f, 0}, 1.5f, 1, 0.5f);
+  named("BrokenScreen").setParent(&pliers);
+  co_await flyOut(pliers, {16.78f, 2.69f, 0});
+  taskCelebration();
+  named("Hand1Anim").setLocalPosition({0.24f, -2.05f, 0});
+  named("keyboard").add<KeyBoardBtn>();
 }
 
 void LaptopScene2::KeyBoardOpen() {
-  tweens().localMove(named("keyboard"), {0, -0.58f, 0}, 1).onComplete([this] {
-    finalCelebration();
-    gameLog("Next Scene");
-    NextBtn->setActive(true);
-  });
+  startSequence(*this, keyboardOpens());
+}
+
+Sequence LaptopScene2::keyboardOpens() {
+  co_await tweens().localMove(named("keyboard"), {0, -0.58f, 0}, 1);
+  finalCelebration();
+  gameLog("Next Scene");
+  NextBtn->setActive(true);
 }
 
 // ---- the screwdriver and the pliers ----
@@ -159,12 +149,11 @@ std::span<const ToolRow> LaptopScene2Drag::tools() const {
 
 void LaptopScene2Drag::pressed(const ToolRow&) {
   if (tool() != "ScrerwDriver") return;
-  Vec2 a = kScrews[LaptopScene2::ScrewCounter - 1].arrow;
-  LaptopScene2::downArrow(a.x, a.y);
+  LaptopScene2::downArrow(kScrews[LaptopScene2::ScrewCounter - 1].arrow);
 }
 
 void LaptopScene2Drag::reached(const ToolRow&, size_t target) {
-  LaptopScene2& stage = controller();
+  LaptopScene2& stage = StageController::current<LaptopScene2>();
   if (tool() == "Plyer1") {
     LaptopScene2::hideArrow();
     finish();
@@ -219,7 +208,6 @@ void DragRotation::onDrag() {
       finishTouch(*this, &LaptopScene2::ScrewDriverFinalback);
     }
     flag1 = 0;
-    flag2 = 0;
   }
   object().setEulerAngles({0, 0, a - baseAngle});
   ActionMoveEvent.raise();

@@ -29,7 +29,6 @@ class LaptopScene2 : public StageController {
   void scew_DriverButton();
   void Screw1Set();
   void ScrewDriverFinalback();
-  void ScewDriverBackMove();
   void PlyerPick();
   void KeyBoardOpen();
 
@@ -38,8 +37,9 @@ class LaptopScene2 : public StageController {
 
  private:
   Sequence ScerwBtnShow();
-  Sequence PlyerSortingOrders();
-  void screwdriverReady();
+  Sequence screwdriverBack();
+  Sequence pliersTakeTheScreen();
+  Sequence keyboardOpens();
 };
 
 class LaptopScene2Drag : public ToolDrag {
@@ -55,7 +55,6 @@ class DragRotation : public DragEvents {
  public:
   float baseAngle = 0;
   int flag1 = 0;
-  int flag2 = 0;
   Vec3 vpos;
   bool stop = true;
 

@@ -1,10 +1,9 @@
 #include "laptop/laptop_scene4.h"
 
-#include "audio/sound_manager.h"
-#include "platform/effects/particles.h"
-#include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/object_steps.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -66,13 +65,7 @@ const PartPlace& currentPart() {
   return kParts[LaptopScene4::Counter - 1];
 }
 
-LaptopScene4& controller() {
-  return StageController::current<LaptopScene4>();
-}
-
-void setSortingOrder(SceneObject& o, int order) {
-  if (auto* s = o.get<SpriteRenderer>()) s->sortingOrder = order;
-}
+constexpr float kRunSeconds[5] = {0.3f, 1, 0.5f, 1, 1};
 
 }  // namespace
 
@@ -85,85 +78,47 @@ void LaptopScene4::stageStart() {
 
 // The current pliers fly in with their part and wait to be dragged.
 void LaptopScene4::pliersIn() {
-  flyIn(named("Plyer", Counter), kPliersRest).onComplete([] {
-    downArrow(kPliersArrow.x, kPliersArrow.y);
-    named("Plyer", Counter).add<LaptopScene4Drag>();
-  });
+  toolArrives<LaptopScene4Drag>(named("Plyer", Counter), kPliersRest, kPliersArrow);
 }
 
 void LaptopScene4::PlayerSet() {
-  Positions = currentPart().pliersSpot;
-  SceneObject& pliers = named("Plyer", Counter);
-  tweens().move(pliers, Positions, 1).onComplete([this, &pliers] {
-    Positions = currentPart().rest;
-    taskCelebration();
-    tweens().rotate(*pliers.children()[0], {0, 0, 0}, 0.1f);
-    SceneObject& part = named("Item", Counter);
-    part.setParent(nullptr, true);
-    tweens().move(part, Positions, 0.5f);
-    tweens().scale(part, {1, 1, 1}, 0.2f);
-    setSortingOrder(part, 3);
-    flyOut(pliers, kPliersExit).delay(0.2f).onComplete([] {
-      SceneObject& machine = named("Machine", Counter);
-      flyIn(machine, kMachineRest).onComplete([&machine] {
-        downArrow(kMachineArrow.x, kMachineArrow.y);
-        machine.add<LaptopScene4Drag>();
-      });
-    });
-  });
+  startSequence(*this, fitPart());
 }
 
-void LaptopScene4::runTo(int corner, float seconds, std::function<void()> next) {
-  MachinePositions = currentPart().corners[corner];
-  tweens()
-      .move(named("Machine", Counter), {MachinePositions.x, MachinePositions.y, 0}, seconds)
-      .onComplete(next);
+// The pliers set the part, then the machine comes for it.
+Sequence LaptopScene4::fitPart() {
+  const PartPlace& part = currentPart();
+  co_await pliersSetPart(named("Plyer", Counter), named("Item", Counter),
+                         {part.pliersSpot, part.rest, kPliersExit}, Positions);
+  toolArrives<LaptopScene4Drag>(named("Machine", Counter), kMachineRest, kMachineArrow);
 }
 
 void LaptopScene4::MachineSet() {
+  startSequence(*this, machineWorks());
+}
+
+// The machine runs round the part and leaves; the next pliers come, or after the third
+// part the motherboard springs to the centre.
+Sequence LaptopScene4::machineWorks() {
   if (Counter == 2) {
-    setSortingOrder(named("Machine2"), 4);
-    setSortingOrder(named("Item2"), 3);
+    setSorting(named("Machine2"), 4);
+    setSorting(named("Item2"), 3);
   }
-  runTo(0, 0.3f, [this] {
-    named("Flare", Counter).get<ParticleSystem>()->play();
-    sounds().PlayLoop1(sounds().SparkSound);
-    runTo(1, 1, [this] { Machine2Set(); });
-  });
-}
-
-void LaptopScene4::Machine2Set() {
-  runTo(2, 0.5f, [this] {
-    runTo(3, 1, [this] {
-      runTo(4, 1, [this] {
-        named("Flare", Counter).get<ParticleSystem>()->stop();
-        sounds().StopLoop1();
-        taskCelebration();
-        MachineBack();
-      });
-    });
-  });
-}
-
-void LaptopScene4::MachineBack() {
-  tweens().move(named("Machine", Counter), kMachineExit, 0.5f).delay(0.2f).onComplete([this] {
-    Counter = Counter + 1;
-    if (Counter > 3) {
-      taskCelebration();
-      MotherboardSet();
-      return;
-    }
+  SceneObject& machine = named("Machine", Counter);
+  co_await machineRuns(machine, named("Flare", Counter), {currentPart().corners, kRunSeconds},
+                       MachinePositions);
+  co_await tweens().move(machine, kMachineExit, 0.5f).delay(0.2f);
+  Counter = Counter + 1;
+  if (Counter <= 3) {
     pliersIn();
-  });
-}
-
-void LaptopScene4::MotherboardSet() {
+    co_return;
+  }
+  taskCelebration();
   SceneObject& board = named("Motherboard");
   for (int n = 1; n <= 3; ++n) named("Item", n).setParent(&board, true);
-  flyIn(board, {0, 0, 0}).onComplete([this] {
-    finalCelebration();
-    NextBtn->setActive(true);
-  });
+  co_await flyIn(board, {0, 0, 0});
+  finalCelebration();
+  NextBtn->setActive(true);
 }
 
 // ---- the pliers and the machines ----
@@ -173,7 +128,7 @@ std::span<const ToolRow> LaptopScene4Drag::tools() const {
 }
 
 void LaptopScene4Drag::reached(const ToolRow&, size_t) {
-  LaptopScene4& stage = controller();
+  LaptopScene4& stage = StageController::current<LaptopScene4>();
   LaptopScene4::hideArrow();
   finish();
   if (tool().starts_with("Plyer"))

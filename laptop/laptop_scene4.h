@@ -9,12 +9,13 @@
 #pragma once
 
 #include "platform/core/statics.h"
-#include "stage/stage_controller.h"
+#include "platform/sequence/sequence.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
 
-class LaptopScene4 : public StageController {
+class LaptopScene4 : public RepairStage {
  public:
   // The current part, 1 to 3; 4 once the third is fixed.
   static inline ClassValue<int> Counter{"LaptopScene4.Counter", 0};
@@ -22,19 +23,17 @@ class LaptopScene4 : public StageController {
   Vec3 Positions;         // the current pliers' next target, later the current part's
   Vec2 MachinePositions;  // the corner the current machine runs to next
 
+  // The current pliers or machine has reached its part.
   void PlayerSet();
   void MachineSet();
-  void Machine2Set();
-  void MachineBack();
-  void MotherboardSet();
 
  protected:
   void stageStart() override;
 
  private:
   void pliersIn();
-  // Runs the current machine to corner i of its round, then calls next.
-  void runTo(int corner, float seconds, std::function<void()> next);
+  Sequence fitPart();
+  Sequence machineWorks();
 };
 
 class LaptopScene4Drag : public ToolDrag {

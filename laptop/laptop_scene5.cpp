@@ -7,6 +7,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -34,10 +35,6 @@ constexpr Color kPlaceHidden{1, 1, 1, 0};
 constexpr Color kPlaceFaint{1, 1, 1, 0.3f};
 constexpr Color kOpaque{1, 1, 1, 1};
 
-LaptopScene5& controller() {
-  return StageController::current<LaptopScene5>();
-}
-
 // The current wire's name, or null once all four are in.
 const char* currentWire() {
   int w = LaptopScene5::WireCounter;
@@ -51,23 +48,26 @@ const char* currentWire() {
 void LaptopScene5::stageStart() {
   WireCounter = 1;
   Number = 0;
-  tweens()
+  startSequence(*this, meterIn());
+}
+
+Sequence LaptopScene5::meterIn() {
+  co_await tweens()
       .localMove(named("VoltageMeter"), {-4.76f, -0.8199999f, 0}, 1)
       .delay(0.5f)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .onComplete([this] { wireIn(); });
+      .ease(Ease::OutElastic, 0.5f, 0.5f);
+  wireIn();
+}
+
+void LaptopScene5::wireIn() {
+  startSequence(*this, wireSlidesIn());
 }
 
 // The current wire slides in and waits to be dragged.
-void LaptopScene5::wireIn() {
-  tweens()
-      .localMove(named("Wire", WireCounter), kWireRest, 1)
-      .delay(0.5f)
-      .ease(Ease::OutElastic, 0.5f, 0.5f)
-      .onComplete([] {
-        downArrow(kWireArrow.x, kWireArrow.y);
-        named("Wire", WireCounter).add<LaptopScene5Drag>();
-      });
+Sequence LaptopScene5::wireSlidesIn() {
+  SceneObject& wire = named("Wire", WireCounter);
+  co_await tweens().localMove(wire, kWireRest, 1).delay(0.5f).ease(Ease::OutElastic, 0.5f, 0.5f);
+  toolReady<LaptopScene5Drag>(wire, kWireArrow);
 }
 
 void LaptopScene5::NextWiresMove() {
@@ -82,9 +82,7 @@ void LaptopScene5::NextWiresMove() {
 }
 
 void LaptopScene5::MeterButton() {
-  tweens().rotate(named("Button"), {0, 0, 0}, 1).onComplete([this] {
-    startSequence(*this, NumberCounting());
-  });
+  startSequence(*this, NumberCounting());
 }
 
 void LaptopScene5::showNumber(const char* text) {
@@ -95,6 +93,7 @@ void LaptopScene5::showNumber(const char* text) {
 // down while the switch turns off; the wires slide away once it is off.
 Sequence LaptopScene5::NumberCounting() {
   char digits[12];
+  co_await tweens().rotate(named("Button"), {0, 0, 0}, 1);  // the switch turns on
   co_await nextFrame();
   while (Number < kTop) {
     Number = Number + 1;
@@ -116,26 +115,19 @@ Sequence LaptopScene5::NumberCounting() {
   showNumber("");
   named("TaskParit").setLocalPosition({-4.59f, -0.21f, 0});
   taskCelebration();
-  MeterBack();
-}
-
-void LaptopScene5::MeterBack() {
-  tweens()
+  // The meter leaves and the mended motherboard comes.
+  co_await tweens()
       .localMove(named("VoltageMeter"), {-4.35f, -12.34f, 0}, 1)
       .delay(0.5f)
-      .ease(Ease::InElastic, 0.5f, 0.5f)
-      .onComplete([this] {
-        tweens()
-            .localMove(named("Motherboard"), {0, 0, 0}, 1)
-            .delay(0.5f)
-            .ease(Ease::OutElastic, 0.5f, 0.5f)
-            .onComplete([this] {
-              named("TaskParit").setLocalPosition({0, 0, 0});
-              finalCelebration();
-              gameLog("Next Button");
-              NextBtn->setActive(true);
-            });
-      });
+      .ease(Ease::InElastic, 0.5f, 0.5f);
+  co_await tweens()
+      .localMove(named("Motherboard"), {0, 0, 0}, 1)
+      .delay(0.5f)
+      .ease(Ease::OutElastic, 0.5f, 0.5f);
+  named("TaskParit").setLocalPosition({0, 0, 0});
+  finalCelebration();
+  gameLog("Next Button");
+  NextBtn->setActive(true);
 }
 
 // ---- the wires ----
@@ -163,10 +155,10 @@ void LaptopScene5Drag::moved(const ToolRow&) {
   LaptopScene5::hideArrow();
   finish();
   named("TaskParit").setLocalPosition(kWireBurst[w - 1]);
-  controller().taskCelebration();
+  StageController::current<LaptopScene5>().taskCelebration();
   setColor(named("WireSet", w), kOpaque);
   setColor(object(), kPlaceHidden);
-  controller().NextWiresMove();
+  StageController::current<LaptopScene5>().NextWiresMove();
 }
 
 void LaptopScene5Drag::released(const ToolRow&) {

@@ -26,7 +26,6 @@ class LaptopScene5 : public StageController {
 
   void NextWiresMove();
   void MeterButton();
-  void MeterBack();
 
  protected:
   void stageStart() override;
@@ -34,6 +33,8 @@ class LaptopScene5 : public StageController {
  private:
   friend class LaptopScene5Drag;  // a connected wire's celebration
   void wireIn();
+  Sequence meterIn();
+  Sequence wireSlidesIn();
   Sequence NumberCounting();
   void showNumber(const char* text);
 };

@@ -1,8 +1,8 @@
 #include "laptop/laptop_scene6.h"
 
-#include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -51,15 +51,10 @@ const ToolRow kTools[] = {
      .targets = kPliersTarget},
 };
 
-LaptopScene6& controller() {
-  return StageController::current<LaptopScene6>();
-}
-
-// One side of the run: the strip grows to its length while the tube travels along it.
-Tween layStrip(int n, float length, Vec3 tubeTo) {
-  tweens().scale(named("GLuLayer", n), {1, length, 1}, 1);
-  return tweens().localMove(named("GlueTube"), tubeTo, 1);
-}
+constexpr GlueSide kRun[4] = {
+    {1.921262f, kRunTopLeft}, {3.516051f, kRunTopRight}, {1.921262f, kRunBottomRight}, {3.68544f, kRunStart}};
+constexpr ScreenPlace kScreen{
+    .sortingOrder = 4, .place = kScreenPlace, .scale = kScreenScale, .seconds = 1, .pliersGone = kPliersGone};
 
 }  // namespace
 
@@ -76,52 +71,34 @@ Sequence LaptopScene6::KeyboardBtnAl() {
 }
 
 void LaptopScene6::KeyboardSet() {
-  tweens().localMove(named("keyboard"), kKeyboardSet, 1).onComplete([this] {
-    taskCelebration();
-    flyIn(named("GlueTube"), kTubeRest).onComplete([] {
-      downArrow(kTubeArrow.x, kTubeArrow.y);
-      named("GlueTube").add<LaptopScene6Drag>();
-    });
-  });
+  startSequence(*this, keyboardSet());
+}
+
+// The keyboard slides into place, and the glue tube comes.
+Sequence LaptopScene6::keyboardSet() {
+  co_await tweens().localMove(named("keyboard"), kKeyboardSet, 1);
+  taskCelebration();
+  toolArrives<LaptopScene6Drag>(named("GlueTube"), kTubeRest, kTubeArrow);
 }
 
 void LaptopScene6::GluSet() {
-  layStrip(1, 1.921262f, kRunTopLeft).onComplete([this] { Glu2Set(); });
+  startSequence(*this, glueAndPliers());
 }
 
-void LaptopScene6::Glu2Set() {
-  layStrip(2, 3.516051f, kRunTopRight).onComplete([this] {
-    layStrip(3, 1.921262f, kRunBottomRight).onComplete([this] { Glu3Set(); });
-  });
-}
-
-void LaptopScene6::Glu3Set() {
-  layStrip(4, 3.68544f, kRunStart).onComplete([this] {
-    taskCelebration();
-    flyOut(named("GlueTube"), kTubeGone).onComplete([this] { ScreenMove(); });
-  });
-}
-
-void LaptopScene6::ScreenMove() {
-  flyIn(named("Plyer1"), kPliersRest).onComplete([] {
-    downArrow(kPliersArrow.x, kPliersArrow.y);
-    named("Plyer1").add<LaptopScene6Drag>();
-  });
+// The tube runs round the frame, leaving glue, and flies off; the pliers bring the screen.
+Sequence LaptopScene6::glueAndPliers() {
+  co_await glueRun(named("GlueTube"), kRun, kTubeGone);
+  toolArrives<LaptopScene6Drag>(named("Plyer1"), kPliersRest, kPliersArrow);
 }
 
 void LaptopScene6::ScreenSet() {
-  tweens().rotate(named("Plyer2"), {0, 0, -28.33f}, 0.2f);
-  SceneObject& screen = named("Screen");
-  screen.get<SpriteRenderer>()->sortingOrder = 4;
-  screen.setParent(nullptr);
-  flyOut(named("Plyer1"), kPliersGone);
-  tweens().scale(screen, kScreenScale, 1);
-  tweens().localMove(screen, kScreenPlace, 1).onComplete([this] {
-    for (int n = 1; n <= 4; ++n) setColor(named("GLuLayer", n), {1, 1, 1, 0});
-    finalCelebration();
-    NextBtn->setActive(true);
-    gameLog("Next Button");
-  });
+  startSequence(*this, screenDown());
+}
+
+Sequence LaptopScene6::screenDown() {
+  co_await screenSet(kScreen);
+  NextBtn->setActive(true);
+  gameLog("Next Button");
 }
 
 // ---- the glue tube and the pliers ----
@@ -135,9 +112,9 @@ void LaptopScene6Drag::reached(const ToolRow&, size_t) {
   finish();
   if (tool() == "GlueTube") {
     object().setLocalPosition(kRunStart);
-    controller().GluSet();
+    StageController::current<LaptopScene6>().GluSet();
   } else {
-    controller().ScreenSet();
+    StageController::current<LaptopScene6>().ScreenSet();
   }
 }
 

@@ -9,18 +9,16 @@
 #pragma once
 
 #include "platform/sequence/sequence.h"
-#include "stage/stage_controller.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
 
-class LaptopScene6 : public StageController {
+class LaptopScene6 : public RepairStage {
  public:
+  // The keyboard tapped, the tube at the frame, the pliers with the screen at it.
   void KeyboardSet();
   void GluSet();
-  void Glu2Set();
-  void Glu3Set();
-  void ScreenMove();
   void ScreenSet();
 
  protected:
@@ -28,6 +26,9 @@ class LaptopScene6 : public StageController {
 
  private:
   Sequence KeyboardBtnAl();
+  Sequence keyboardSet();
+  Sequence glueAndPliers();
+  Sequence screenDown();
 };
 
 class LaptopScene6Drag : public ToolDrag {

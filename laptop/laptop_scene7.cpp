@@ -13,6 +13,7 @@
 #include "platform/ui/elements.h"
 #include "stage/frame_buttons.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -39,10 +40,6 @@ const ToolRow kTools[] = {
      .releaseArrow = ArrowStep::at(kBrushArrow),
      .targets = kLaptop},
 };
-
-LaptopScene7& controller() {
-  return StageController::current<LaptopScene7>();
-}
 
 // "LaptopProcess/Scene6/wallpprs/" + 2; a number the art does not have is a scene-data error.
 const Sprite& numberedSprite(const char* folder, int n) {
@@ -111,10 +108,7 @@ void LaptopScene7::PaintBtn(int PaintNum) {
     box.size = brushBox.size;
     box.offset = brushBox.offset;
   }
-  flyIn(brush, kBrushPlace).onComplete([] {
-    downArrow(kBrushArrow.x, kBrushArrow.y);
-    named("PaintBrushD").add<LaptopScene7Drag>();
-  });
+  toolArrives<LaptopScene7Drag>(brush, kBrushPlace, kBrushArrow);
 }
 
 void LaptopScene7::PaintBrushBack() {
@@ -206,10 +200,11 @@ void LaptopScene7Drag::reached(const ToolRow&, size_t) {
   }
   LaptopScene7::hideArrow();
   finish();
-  controller().PaintBrushBack();
+  StageController::current<LaptopScene7>().PaintBrushBack();
 }
 
 void registerLaptopScene7Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Painted, "", &PaintCounter, "LaptopScene7"});
   registry.add<LaptopScene7>("LaptopScene7")
       .base<StageController>()
       .field("Paints", &LaptopScene7::Paints)

@@ -26,6 +26,9 @@
 
 namespace gc {
 
+// The painted pixels, counted in any scene (its route is added with its types).
+inline ClassValue<int> PaintCounter{"LaptopScene7.PaintCounter", 0};
+
 class LaptopScene7 : public StageController, public PaintProgressListener {
  public:
   SceneObject* Paints = nullptr;

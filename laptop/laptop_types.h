@@ -1,4 +1,4 @@
-// The laptop stages' behaviour types, for the game's one list (stage/game_types.cpp).
+// The laptop stages' behaviour types, for the game's one list (app/game_types.cpp).
 #pragma once
 
 #include "platform/core/types.h"

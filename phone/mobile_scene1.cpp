@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/object_steps.h"
 #include "stage/paint_mask.h"
 
 namespace gc {
@@ -50,26 +51,6 @@ const ToolRow kTools[] = {
      .releaseArrow = ArrowStep::at(kToolArrow),
      .targets = kDryArea},
 };
-
-void runAnimation(SceneObject& o, bool on) {
-  if (auto* a = o.get<Animation>()) {
-    a->setEnabled(on);
-    if (!on) a->reset();
-  }
-}
-
-void runParticles(SceneObject& o, bool on) {
-  if (auto* p = o.get<ParticleSystem>()) on ? p->play() : p->stop();
-}
-
-void endTool(SceneObject& tool) {
-  if (auto* drag = tool.get<MobileScene1Drag>()) tool.removeComponent(*drag);
-  if (auto* box = tool.get<BoxCollider2D>()) tool.removeComponent(*box);
-}
-
-MobileScene1& controller() {
-  return StageController::on<MobileScene1>("MobileProcessScene1");
-}
 
 }  // namespace
 
@@ -115,7 +96,7 @@ void MobileScene1::CleaningCheking() {
 void MobileScene1::onUpdate() {
   if (!input().pointerHeld() || !ClothComplete || fill() < 1) return;
   sounds().StopLoop1();
-  endTool(named("Cloth"));
+  endTool<MobileScene1Drag>(named("Cloth"));
   setFill(0);
   DustCloth->setActive(false);
   FillingObject->setActive(false);
@@ -134,27 +115,22 @@ void MobileScene1::DryerBtnPress() {
 
 // The dryer sweeps up the phone, down to its foot and back to the middle, blowing.
 void MobileScene1::DryerBackMove() {
+  startSequence(*this, dryerSweeps());
+}
+
+Sequence MobileScene1::dryerSweeps() {
   runParticles(named("SmokeP"), true);
   sounds().PlayLoop1(sounds().MachineSound);
   SceneObject& dryer = named("Dryer");
-  tweens().move(dryer, {3.44f, 2.28f, 0}, 1).onComplete([this] {
-    tweens().move(named("Dryer"), {3.44f, -3.49f, 0}, 1).onComplete([this] {
-      tweens().move(named("Dryer"), {3.44f, 0.56f, 0}, 1).onComplete([this] {
-        runParticles(named("SmokeP"), false);
-        sounds().StopLoop1();
-        taskCelebration();
-        DryerBack();
-      });
-    });
-  });
-}
-
-void MobileScene1::DryerBack() {
-  flyOut(named("Dryer"), kDryerGone).onComplete([this] {
-    finalCelebration();
-    NextBtn->setActive(true);
-    gameLog("Next Button");
-  });
+  for (Vec3 to : {Vec3{3.44f, 2.28f, 0}, Vec3{3.44f, -3.49f, 0}, Vec3{3.44f, 0.56f, 0}})
+    co_await tweens().move(dryer, to, 1);
+  runParticles(named("SmokeP"), false);
+  sounds().StopLoop1();
+  taskCelebration();
+  co_await flyOut(dryer, kDryerGone);
+  finalCelebration();
+  NextBtn->setActive(true);
+  gameLog("Next Button");
 }
 
 // ---- the spray, the cloth and the dryer ----
@@ -188,13 +164,13 @@ void MobileScene1Drag::spray() {
   MobileScene1::hideArrow();
   runParticles(*object().children()[0], false);
   finish();
-  controller().SprayBackMove();
+  StageController::current<MobileScene1>().SprayBackMove();
 }
 
 void MobileScene1Drag::dry() {
   MobileScene1::hideArrow();
   finish();
-  controller().DryerBackMove();
+  StageController::current<MobileScene1>().DryerBackMove();
 }
 
 void MobileScene1Drag::released(const ToolRow&) {
@@ -209,6 +185,7 @@ void MobileCollision::onTriggerEnter(SceneObject& other) {
 }
 
 void registerMobileScene1Types(TypeRegistry& registry) {
+  addProgressRoute({Counted::Wiped, "MobileProcessScene1", &MobileScene1CleanCounter, "MobileProcessScene1"});
   registry.add<MobileScene1>("MobileScene1")
       .base<StageController>()
       .required("NextBtn")

@@ -19,6 +19,9 @@
 
 namespace gc {
 
+// The wiped dust pixels counted in "MobileProcessScene1" (its route is added with its types).
+inline ClassValue<int> MobileScene1CleanCounter{"MobileScene1.MobileScene1CleanCounter", 0};
+
 class MobileScene1 : public StageController, public PaintProgressListener {
  public:
   static inline ClassValue<int>& MobileScene1CleanCounter = gc::MobileScene1CleanCounter;
@@ -48,7 +51,7 @@ class MobileScene1 : public StageController, public PaintProgressListener {
 
  private:
   Sequence SprayBtnShow();
-  void DryerBack();
+  Sequence dryerSweeps();
 };
 
 class MobileScene1Drag : public ToolDrag {

@@ -1,18 +1,25 @@
 #include "phone/mobile_scene2.h"
 
 #include <cmath>
-#include <cstdlib>
 
-#include "audio/sound_manager.h"
-#include "platform/effects/particles.h"
 #include "platform/physics/collider.h"
-#include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
-#include "shell/selection_scene.h"
 #include "stage/ambient.h"
 #include "stage/moves.h"
+#include "stage/object_steps.h"
+#include "stage/scene_path.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
+
+// Per turn n (index n - 1).
+struct MobileScene2::Turn {
+  Vec2 arrow;        // where the arrow points while the pliers or the machine are held
+  Rect target[1];    // where the pliers and the machine are taken
+  Vec3 pliersPlace;  // the pliers' working place
+  Vec3 partPlace;    // the new part's place on the board
+  Vec2 waypoints[5];
+};
 
 namespace {
 
@@ -33,14 +40,8 @@ constexpr Rect kAnywhere[] = {{-1e9f, 1e9f, -1e9f, 1e9f}};
 
 // ---- the second visit ----
 
-// Per turn n (index n - 1).
-struct Turn {
-  Vec2 arrow;        // where the arrow points while the pliers or the machine are held
-  Rect target[1];    // where the pliers and the machine are taken
-  Vec3 pliersPlace;  // the pliers' working place
-  Vec3 partPlace;    // the new part's place on the board
-  Vec2 waypoints[5];
-};
+using Turn = MobileScene2::Turn;
+
 const Turn kTurns[2] = {
     {{0.77f, 2.63f},
      {{-0.64f, 1.29f, 0.47f, 2.59f}},
@@ -89,35 +90,6 @@ const ToolRow kToolRows[] = {
     secondVisit("Machine2", kTurns[1].arrow, kMachineArrow, kTurns[1].target),
 };
 
-// The second visit's tools leave after a short pause.
-Tween leave(SceneObject& tool, Vec3 gone) {
-  return flyOut(tool, gone).delay(0.2f);
-}
-
-// The number at the end of a tool's name ("Tool3" is 3): a tool picked by its tag "Tool"
-// finds its slot by it.
-int numberOf(const std::string& name) {
-  size_t i = name.size();
-  while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
-  return i < name.size() ? std::atoi(name.c_str() + i) : 0;
-}
-
-bool startsWith(const std::string& s, std::string_view prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-void setSorting(SceneObject& o, int order) {
-  if (auto* s = o.get<SpriteRenderer>()) s->sortingOrder = order;
-}
-
-void runParticles(SceneObject& o, bool on) {
-  if (auto* p = o.get<ParticleSystem>()) on ? p->play() : p->stop();
-}
-
-MobileScene2& controller() {
-  return StageController::on<MobileScene2>("MobileProcessScene2");
-}
-
 // The glass is complete when it holds the four slot pictures. Only those are counted, so
 // anything else a scene puts on the glass neither brings the pliers early nor keeps
 // them away for good.
@@ -134,7 +106,7 @@ int slotPicturesOn(const SceneObject& glass) {
 void MobileScene2::stageStart() {
   Counter = 1;
   ScreenChildCount = false;
-  if (SelectionScene::MobileCheking == 1) {
+  if (MobileCheking == 1) {
     ToolButton->setActive(true);
   } else {
     setColor(named("BrokenGlass"), {1, 1, 1, 0});
@@ -143,131 +115,87 @@ void MobileScene2::stageStart() {
   }
 }
 
-// The four tools hop in one after another, each a little springily.
 void MobileScene2::ToolBtnPress() {
   clickAndHide(*ToolButton);
-  for (int i = 1; i <= kTools; ++i) {
-    Tween in = tweens()
-                   .move(named("Tool", i), kToolPlaces[i - 1], 0.5f)
-                   .ease(Ease::OutElastic, 0.25f, 0.25f)
-                   .delay(0.1f + 0.1f * float(i));
-    if (i < kTools) continue;
-    in.onComplete([this] {
-      ScreenChildCount = true;
-      for (int t = 1; t <= kTools; ++t) {
-        SceneObject& tool = named("Tool", t);
-        tool.add<MobileScene2Drag>();
-        tool.add<ButtnEffect>();
-      }
-    });
+  startSequence(*this, toolsHopIn());
+}
+
+// The four tools hop in one after another, each a little springily, and wobble.
+Sequence MobileScene2::toolsHopIn() {
+  Tween last;
+  for (int i = 1; i <= kTools; ++i)
+    last = tweens()
+               .move(named("Tool", i), kToolPlaces[i - 1], 0.5f)
+               .ease(Ease::OutElastic, 0.25f, 0.25f)
+               .delay(0.1f + 0.1f * float(i));
+  co_await last;
+  ScreenChildCount = true;
+  for (int t = 1; t <= kTools; ++t) {
+    SceneObject& tool = named("Tool", t);
+    tool.add<MobileScene2Drag>();
+    tool.add<ButtnEffect>();
   }
 }
 
 void MobileScene2::onUpdate() {
   if (!ScreenChildCount || slotPicturesOn(named("BrokenGlass")) != kTools) return;
   taskCelebration();
-  flyIn(named("Plyer1"), kPliersPlace).onComplete([] {
-    downArrow(kPliersArrow.x, kPliersArrow.y);
-    named("Plyer1").add<MobileScene2Drag>();
-  });
+  toolArrives<MobileScene2Drag>(named("Plyer1"), kPliersPlace, kPliersArrow);
   ScreenChildCount = false;
 }
 
 void MobileScene2::PlyerPick() {
-  tweens().jump(named("Plyer1"), {0.39f, 3.49f, 0}, 1.5f, 1, 0.5f).onComplete([this] {
-    taskCelebration();
-    SceneObject& pliers = named("Plyer1");
-    named("BrokenGlass").setParent(&pliers);
-    flyOut(pliers, {16.78f, 2.69f, 0}).onComplete([this] {
-      named("TaskParit").setLocalPosition({0, 0, 0});
-      finalCelebration();
-      NextBtn->setActive(true);
-    });
-  });
-  startSequence(*this, PlyerSortingOrders());
+  startSequence(*this, pliersTakeTheGlass());
+  startSequence(*this, gripOrders(named("Plyer1"), named("BrokenGlass"), named("Plyer2")));
 }
 
-// The glass goes between the pliers' back and their front jaw as they grip it.
-Sequence MobileScene2::PlyerSortingOrders() {
-  co_await wait(0.25f);
-  setSorting(named("Plyer1"), 10);
-  setSorting(named("BrokenGlass"), 11);
-  setSorting(named("Plyer2"), 12);
+// The pliers hop onto the glass, grip it and carry it off.
+Sequence MobileScene2::pliersTakeTheGlass() {
+  SceneObject& pliers = named("Plyer1");
+  co_await tweens().jump(pliers, {0.39f, 3.49f, 0}, 1.5f, 1, 0.5f);
+  taskCelebration();
+  named("BrokenGlass").setParent(&pliers);
+  co_await flyOut(pliers, {16.78f, 2.69f, 0});
+  named("TaskParit").setLocalPosition({0, 0, 0});
+  finalCelebration();
+  NextBtn->setActive(true);
 }
 
 void MobileScene2::SecondPlyerMove() {
-  flyIn(named("Plyer2nd", Counter), kPliers2Place).onComplete([] {
-    downArrow(kPliers2Arrow.x, kPliers2Arrow.y);
-    named("Plyer2nd", Counter).add<MobileScene2Drag>();
-  });
+  toolArrives<MobileScene2Drag>(named("Plyer2nd", Counter), kPliers2Place, kPliers2Arrow);
 }
 
 void MobileScene2::PlayerSet() {
+  if (const Turn* turn = turnOf(Counter)) startSequence(*this, fitPart(*turn));
+}
+
+// The pliers set the turn's part, then its machine comes for it.
+Sequence MobileScene2::fitPart(const Turn& turn) {
   int n = Counter;
-  if (const Turn* turn = turnOf(n)) Positions = turn->pliersPlace;
-  tweens().move(named("Plyer2nd", n), Positions, 1).onComplete([this, n] {
-    if (const Turn* turn = turnOf(n)) Positions = turn->partPlace;
-    taskCelebration();
-    SceneObject& pliers = named("Plyer2nd", n);
-    tweens().rotate(*pliers.children()[0], {0, 0, 0}, 0.1f);
-    SceneObject& part = named("Item", n);
-    part.setParent(nullptr);
-    tweens().move(part, Positions, 0.5f);
-    tweens().scale(part, {1, 1, 1}, 0.2f);
-    setSorting(part, 3);
-    leave(pliers, kPliers2Gone).onComplete([n] {
-      flyIn(named("Machine", n), kMachinePlace).onComplete([n] {
-        downArrow(kMachineArrow.x, kMachineArrow.y);
-        named("Machine", n).add<MobileScene2Drag>();
-      });
-    });
-  });
+  co_await pliersSetPart(named("Plyer2nd", n), named("Item", n),
+                         {turn.pliersPlace, turn.partPlace, kPliers2Gone}, Positions);
+  toolArrives<MobileScene2Drag>(named("Machine", n), kMachinePlace, kMachineArrow);
 }
 
-void MobileScene2::machineTo(Vec2 waypoint, float seconds, std::function<void()> then) {
-  MachinePositions = waypoint;
-  tweens()
-      .move(named("Machine", Counter), {MachinePositions.x, MachinePositions.y, 0}, seconds)
-      .onComplete(then);
-}
-
-// The machine's run round the new part: a short hop onto its corner, then the sparks
-// come on and it goes round the part's four sides.
 void MobileScene2::MachineSet() {
-  const Turn* turn = turnOf(Counter);
-  if (!turn) return;
-  machineTo(turn->waypoints[0], kWaypointTimes[0], [this, turn] {
-    runParticles(named("Flare", Counter), true);
-    sounds().PlayLoop1(sounds().SparkSound);
-    machineTo(turn->waypoints[1], kWaypointTimes[1], [this] { Machine2Set(); });
-  });
+  if (const Turn* turn = turnOf(Counter)) startSequence(*this, machineWorks(*turn));
 }
 
-void MobileScene2::Machine2Set() {
-  const Turn* turn = turnOf(Counter);
-  machineTo(turn->waypoints[2], kWaypointTimes[2], [this, turn] {
-    machineTo(turn->waypoints[3], kWaypointTimes[3], [this, turn] {
-      machineTo(turn->waypoints[4], kWaypointTimes[4], [this] {
-        runParticles(named("Flare", Counter), false);
-        sounds().StopLoop1();
-        taskCelebration();
-        MachineBack();
-      });
-    });
-  });
-}
-
-void MobileScene2::MachineBack() {
-  leave(named("Machine", Counter), kMachineGone).onComplete([this] {
-    Counter = Counter + 1;
-    if (Counter > 2) {
-      named("TaskParit").setLocalPosition({0, 0, 0});
-      finalCelebration();
-      NextBtn->setActive(true);
-      return;
-    }
+// The machine runs round the new part: a short hop onto its corner, then the sparks
+// come on and it goes round the part's four sides and leaves. The next turn's pliers
+// come, or after the second the stage is done.
+Sequence MobileScene2::machineWorks(const Turn& turn) {
+  SceneObject& machine = named("Machine", Counter);
+  co_await machineRuns(machine, named("Flare", Counter), {turn.waypoints, kWaypointTimes}, MachinePositions);
+  co_await flyOut(machine, kMachineGone).delay(0.2f);
+  Counter = Counter + 1;
+  if (Counter <= 2) {
     SecondPlyerMove();
-  });
+    co_return;
+  }
+  named("TaskParit").setLocalPosition({0, 0, 0});
+  finalCelebration();
+  NextBtn->setActive(true);
 }
 
 // ---- the tools, the pliers and the machines ----
@@ -294,11 +222,11 @@ void MobileScene2Drag::reached(const ToolRow&, size_t) {
   MobileScene2::hideArrow();
   finish();
   if (name == "Plyer1")
-    controller().PlyerPick();
+    StageController::current<MobileScene2>().PlyerPick();
   else if (startsWith(name, "Plyer2nd"))
-    controller().PlayerSet();
+    StageController::current<MobileScene2>().PlayerSet();
   else
-    controller().MachineSet();
+    StageController::current<MobileScene2>().MachineSet();
 }
 
 // Every tool near its own slot stays there: it goes, and its picture on the glass shows

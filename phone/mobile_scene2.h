@@ -11,19 +11,20 @@
 // (child 0) and let it settle; the repair machine "Machine" + n, dragged onto the
 // part, runs once round it with sparks ("Flare" + n) and leaves.
 //
-// The visit is chosen once as the stage starts, by SelectionScene::MobileCheking: 1
+// The visit is chosen once as the stage starts, by MobileCheking: 1
 // (set by the selection scene) is the first visit, anything else the second.
 #pragma once
 
 #include "platform/core/statics.h"
 #include "platform/sequence/sequence.h"
-#include "stage/stage_controller.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
 
-class MobileScene2 : public StageController {
+class MobileScene2 : public RepairStage {
  public:
+  struct Turn;  // the places of one turn of the second visit
   // The second visit's turn: 1 and 2, then 3 once the second machine has left.
   static inline ClassValue<int> Counter{"MobileScene2.Counter", 1};
 
@@ -46,11 +47,11 @@ class MobileScene2 : public StageController {
   void stageStart() override;
 
  private:
-  Sequence PlyerSortingOrders();
+  Sequence toolsHopIn();
+  Sequence pliersTakeTheGlass();
   void SecondPlyerMove();
-  void Machine2Set();
-  void MachineBack();
-  void machineTo(Vec2 waypoint, float seconds, std::function<void()> then);
+  Sequence fitPart(const Turn& turn);
+  Sequence machineWorks(const Turn& turn);
 };
 
 class MobileScene2Drag : public ToolDrag {

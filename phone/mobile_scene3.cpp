@@ -5,8 +5,9 @@
 #include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
-#include "shell/selection_scene.h"
 #include "stage/moves.h"
+#include "stage/scene_path.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -30,12 +31,8 @@ const ToolRow kPlugs[] = {
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
 
-MobileScene3& controller() {
-  return StageController::on<MobileScene3>("MobileProcessScene3");
-}
-
 bool firstVisit() {
-  return SelectionScene::MobileCheking == 1;
+  return MobileCheking == 1;
 }
 
 // The meter's display.
@@ -61,15 +58,16 @@ void MobileScene3::stageStart() {
     TotalVoltageNumber = 120;
     board->sprite = &spriteByPath("MobileProcess/Scene3/motherboard");
   }
-  flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f).onComplete([this] { bringWire(); });
+  startSequence(*this, meterIn());
+}
+
+Sequence MobileScene3::meterIn() {
+  co_await flyIn(named("VoltageMeter"), {-4.35f, 0.02134335f, 0}).delay(0.5f);
+  bringWire();
 }
 
 void MobileScene3::bringWire() {
-  SceneObject& wire = named("WireSet", WireCounter);
-  flyIn(wire, kWireRest).delay(0.5f).onComplete([] {
-    downArrow(kWireArrow.x, kWireArrow.y);
-    named("WireSet", WireCounter).add<MobileScene3Drag>();
-  });
+  toolArrives<MobileScene3Drag>(named("WireSet", WireCounter), kWireRest, kWireArrow).delay(0.5f);
 }
 
 void MobileScene3::NextWiresMove() {
@@ -86,10 +84,11 @@ void MobileScene3::NextWiresMove() {
 }
 
 void MobileScene3::MeterButton() {
-  tweens().rotate(named("Button"), {0, 0, 0}, 1).onComplete([this] { startSequence(*this, Counting()); });
+  startSequence(*this, Counting());
 }
 
 Sequence MobileScene3::Counting() {
+  co_await tweens().rotate(named("Button"), {0, 0, 0}, 1);  // the switch turns on
   co_await wait(0);
   while (Number < TotalVoltageNumber) {
     Number = Number + 1;
@@ -114,23 +113,18 @@ Sequence MobileScene3::Counting() {
   display().text = "";
   named("TaskParit").setLocalPosition({-4.59f, -0.21f, 0});
   taskCelebration();
-  MeterBack();
-}
-
-void MobileScene3::MeterBack() {
-  flyOut(named("VoltageMeter"), {-4.35f, -12.34f, 0}).delay(0.5f).onComplete([this] {
-    flyIn(named("Motherboard"), {0, 0, 0}).delay(0.5f).onComplete([this] {
-      gameLog("Next Button");
-      named("TaskParit").setLocalPosition({0, 0, 0});
-      finalCelebration();
-      NextBtn1->setActive(firstVisit());
-      NextBtn->setActive(true);
-    });
-  });
+  // The meter leaves and the motherboard comes back.
+  co_await flyOut(named("VoltageMeter"), {-4.35f, -12.34f, 0}).delay(0.5f);
+  co_await flyIn(named("Motherboard"), {0, 0, 0}).delay(0.5f);
+  gameLog("Next Button");
+  named("TaskParit").setLocalPosition({0, 0, 0});
+  finalCelebration();
+  NextBtn1->setActive(firstVisit());
+  NextBtn->setActive(true);
 }
 
 void MobileScene3::NextScene(const std::string& NextSceneName) {
-  if (SelectionScene::MobileCheking == 1) SelectionScene::MobileCheking = 2;
+  if (MobileCheking == 1) MobileCheking = 2;
   StageController::NextScene(NextSceneName);
 }
 
@@ -150,7 +144,7 @@ void MobileScene3Drag::reached(const ToolRow&, size_t) {
   finish();
   setColor(object(), {1, 1, 1, 0});
   setColor(named("Wire", n), {1, 1, 1, 1});
-  controller().NextWiresMove();
+  StageController::current<MobileScene3>().NextWiresMove();
 }
 
 void MobileScene3Drag::released(const ToolRow&) {
@@ -163,8 +157,7 @@ void MobileScene3Btn::onTap() {
   if (object().name() != "Button") return;
   sounds().PlayEffect(sounds().ClickSound);
   setColor(named("Hand1Anim"), {1, 1, 1, 0});
-  removeTouch(*this);
-  controller().MeterButton();
+  finishTouch(*this, &MobileScene3::MeterButton);
 }
 
 void registerMobileScene3Types(TypeRegistry& registry) {

@@ -3,7 +3,7 @@
 // display counts up to the reading, holds it for a second, and counts back down; the
 // meter leaves and the board slides to the middle.
 //
-// The phone path passes here twice (SelectionScene::MobileCheking: 1 on the first
+// The phone path passes here twice (MobileCheking: 1 on the first
 // visit). The first visit shows the burnt board and reads 70 in red; the second shows
 // the repaired board and reads 120 in black. NextScene turns the flag from 1 into 2, so
 // that stage 2 is played again to fit the new parts. On the first visit both Next
@@ -46,8 +46,8 @@ class MobileScene3 : public StageController {
 
  private:
   void bringWire();
+  Sequence meterIn();
   Sequence Counting();
-  void MeterBack();
 };
 
 class MobileScene3Drag : public ToolDrag {

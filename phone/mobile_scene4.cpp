@@ -1,8 +1,8 @@
 #include "phone/mobile_scene4.h"
 
-#include "platform/render/sprite.h"
 #include "platform/tween/tween.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -29,64 +29,44 @@ const ToolRow kTools[] = {
      .targets = kPliersTarget},
 };
 
-MobileScene4& controller() {
-  return StageController::on<MobileScene4>("MobileProcessScene4");
-}
+// The gun's run round the frame: up the left side, across the top, down the right side
+// and back along the bottom, each strip growing behind it.
+constexpr GlueSide kRun[4] = {{3.69713f, {-2.225f, 3.108f, 0}},
+                              {2.438368f, {2.26f, 3.108f, 0}},
+                              {3.697628f, {2.217f, -3.715f, 0}},
+                              {2.438368f, {-2.23f, -3.781f, 0}}};
+constexpr ScreenPlace kScreen{.sortingOrder = 7,
+                              .place = {0, -0.3269f, 1},
+                              .scale = {1, 1.005702f, 0},
+                              .seconds = 0.5f,
+                              .pliersGone = {16.81f, -1.56f, 0}};
 
 }  // namespace
 
 // ---- the stage ----
 
 void MobileScene4::stageStart() {
-  flyIn(named("GlueGun"), {3.22f, -1.22f, 0}).onComplete([] {
-    downArrow(kGunArrow.x, kGunArrow.y);
-    named("GlueGun").add<MobileScene4Drag>();
-  });
+  toolArrives<MobileScene4Drag>(named("GlueGun"), {3.22f, -1.22f, 0}, kGunArrow);
 }
 
-// The gun's run round the frame: up the left side, across the top, down the right side
-// and back along the bottom, each strip growing behind it.
 void MobileScene4::GluSet() {
-  tweens().scale(named("GLuLayer1"), {1, 3.69713f, 1}, 1);
-  tweens().localMove(named("GlueGun"), {-2.225f, 3.108f, 0}, 1).onComplete([this] { Glu2Set(); });
+  startSequence(*this, glueAndPliers());
 }
 
-void MobileScene4::Glu2Set() {
-  tweens().scale(named("GLuLayer2"), {1, 2.438368f, 1}, 1);
-  tweens().localMove(named("GlueGun"), {2.26f, 3.108f, 0}, 1).onComplete([this] {
-    tweens().scale(named("GLuLayer3"), {1, 3.697628f, 1}, 1);
-    tweens().localMove(named("GlueGun"), {2.217f, -3.715f, 0}, 1).onComplete([this] { Glu3Set(); });
-  });
-}
-
-void MobileScene4::Glu3Set() {
-  tweens().scale(named("GLuLayer4"), {1, 2.438368f, 1}, 1);
-  tweens().localMove(named("GlueGun"), {-2.23f, -3.781f, 0}, 1).onComplete([this] {
-    taskCelebration();
-    flyOut(named("GlueGun"), {12.63f, -2.05f, 0}).onComplete([this] { ScreenMove(); });
-  });
-}
-
-void MobileScene4::ScreenMove() {
-  flyIn(named("Plyer1"), {5.39f, -1.56f, 0}).onComplete([] {
-    downArrow(kPliersArrow.x, kPliersArrow.y);
-    named("Plyer1").add<MobileScene4Drag>();
-  });
+// The gun runs round the frame and flies off; the pliers bring the screen.
+Sequence MobileScene4::glueAndPliers() {
+  co_await glueRun(named("GlueGun"), kRun, {12.63f, -2.05f, 0});
+  toolArrives<MobileScene4Drag>(named("Plyer1"), {5.39f, -1.56f, 0}, kPliersArrow);
 }
 
 void MobileScene4::ScreenSet() {
-  SceneObject& screen = named("Screen");
-  tweens().rotate(named("Plyer2"), {0, 0, -28.33f}, 0.2f);
-  screen.get<SpriteRenderer>()->sortingOrder = 7;
-  screen.setParent(nullptr);
-  flyOut(named("Plyer1"), {16.81f, -1.56f, 0});
-  tweens().scale(screen, {1, 1.005702f, 0}, 0.5f);
-  tweens().localMove(screen, {0, -0.3269f, 1}, 0.5f).onComplete([this] {
-    for (int n = 1; n <= 4; ++n) setColor(named("GLuLayer", n), {1, 1, 1, 0});
-    finalCelebration();
-    gameLog("Next Button");
-    NextBtn->setActive(true);
-  });
+  startSequence(*this, screenDown());
+}
+
+Sequence MobileScene4::screenDown() {
+  co_await screenSet(kScreen);
+  gameLog("Next Button");
+  NextBtn->setActive(true);
 }
 
 // ---- the glue gun and the pliers ----
@@ -100,9 +80,9 @@ void MobileScene4Drag::reached(const ToolRow&, size_t) {
   finish();
   if (tool() == "GlueGun") {
     object().setLocalPosition({-2.225f, -3.697f, 0});
-    controller().GluSet();
+    StageController::current<MobileScene4>().GluSet();
   } else {
-    controller().ScreenSet();
+    StageController::current<MobileScene4>().ScreenSet();
   }
 }
 

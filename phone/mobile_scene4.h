@@ -11,21 +11,24 @@
 
 #include <span>
 
-#include "stage/stage_controller.h"
+#include "platform/sequence/sequence.h"
+#include "stage/repair_scripts.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
 
-class MobileScene4 : public StageController {
+class MobileScene4 : public RepairStage {
  public:
+  // The gun at the frame, the pliers with the screen at it.
   void GluSet();
-  void Glu2Set();
-  void Glu3Set();
-  void ScreenMove();
   void ScreenSet();
 
  protected:
   void stageStart() override;
+
+ private:
+  Sequence glueAndPliers();
+  Sequence screenDown();
 };
 
 class MobileScene4Drag : public ToolDrag {

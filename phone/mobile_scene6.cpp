@@ -37,10 +37,6 @@ Tween springTo(SceneObject& o, Vec3 to, float delay = 0) {
   return tweens().move(o, to, 0.5f).ease(Ease::OutElastic, 0.25f, 0.25f).delay(delay);
 }
 
-MobileScene6& controller() {
-  return StageController::on<MobileScene6>("MobileProcessScene6");
-}
-
 }  // namespace
 
 // ---- the stage ----
@@ -113,9 +109,9 @@ void MobileScene6Drag::reached(const ToolRow&, size_t) {
   finish();
   setSortingOrder(phone ? 6 : 7);
   if (phone)
-    controller().MobileSet();
+    StageController::current<MobileScene6>().MobileSet();
   else
-    controller().MobileBoxCLose();
+    StageController::current<MobileScene6>().MobileBoxCLose();
 }
 
 void registerMobileScene6Types(TypeRegistry& registry) {

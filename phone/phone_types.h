@@ -1,4 +1,4 @@
-// The phone stages' behaviour types, registered with the game's list (stage/game_types.cpp).
+// The phone stages' behaviour types, registered with the game's list (app/game_types.cpp).
 #pragma once
 
 namespace gc {

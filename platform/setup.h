@@ -11,13 +11,13 @@
 namespace gc {
 
 struct EngineOptions {
-  bool headless = true;       // no window, no audio device
-  int screenWidth = 1920;     // pixels
+  bool headless = true;    // no window, no audio device
+  int screenWidth = 1920;  // pixels
   int screenHeight = 1080;
   uint64_t seed = 1;
-  std::string prefsDir;       // "" : the user's data folder; tests pass a temporary one
-  bool memoryPrefs = false;   // keep settings in memory only (tests that do not care)
-  bool offline = false;       // report no network
+  std::string prefsDir;              // "" : the user's data folder; tests pass a temporary one
+  bool memoryPrefs = false;          // keep settings in memory only (tests that do not care)
+  bool offline = false;              // report no network
   std::string ads = GC_DEFAULT_ADS;  // advertising provider: "house" or "none"
   bool verbose = false;
 };
@@ -25,11 +25,8 @@ struct EngineOptions {
 // Adds the platform's services to a new engine.
 void setupEngine(Engine& engine, const EngineOptions& options);
 
-// Registers the engine's built-in component types (sprites, colliders, UI ...).
+// Registers the engine's built-in component types (sprites, colliders, UI ...). The game's
+// own types come with the program (app/game_types.h).
 void registerEngineTypes(TypeRegistry& registry);
-// Registers the game's behaviour types: the one explicit list, in stage/game_types.cpp.
-void registerGameTypes(TypeRegistry& registry);
-// Both, once per process (defined with the game's list).
-void registerAllTypes();
 
 }  // namespace gc

@@ -3,8 +3,7 @@
 // Every move into a stage goes through here: the button that leaves a scene stores the
 // name of the scene to come and loads "LoadingScene",
 //
-//   LoadingScene::SceneName = "LaptopScene2";
-//   Engine::current().loadScene("LoadingScene");
+//   goThroughLoading("LaptopScene2");   // stage/scene_path.h: SceneName, then the load
 //
 // and the loading screen grows its bar for about 3.4 s of game time, then loads that
 // scene. Where the data comes later (the browser, resources().arrival), it waits for what
@@ -29,6 +28,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/statics.h"
+#include "stage/scene_path.h"
 
 namespace gc {
 
@@ -57,7 +57,8 @@ class GameManager {
 
 class LoadingScene : public Behaviour {
  public:
-  static inline ClassValue<std::string> SceneName{"LoadingScene.SceneName", ""};
+  // The scene to come ("LoadingScene.SceneName"), kept in stage/scene_path.h.
+  static inline ClassValue<std::string>& SceneName = gc::LoadingSceneName;
   // Advertisement pass number, 1, 2, 3, 1 ...; only written into log lines.
   static inline ClassValue<int> NumberCounter{"LoadingScene.NumberCounter", 1};
 

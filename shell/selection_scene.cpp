@@ -25,8 +25,7 @@ void SelectionScene::onStart() {
 
 void SelectionScene::SelectionButton(const std::string& NextSceneName) {
   click();
-  LoadingScene::SceneName = NextSceneName;
-  Engine::current().loadScene("LoadingScene");
+  goThroughLoading(NextSceneName);
 }
 
 void SelectionScene::HomeBtn() {

@@ -5,15 +5,16 @@
 // screen. Home and Replay set the time scale back to 1 first, since the settings panel
 // may have paused the game.
 //
-// MobileCheking is the phone path's visit flag: 1 after every start of this scene; the
-// phone's voltage stage turns it into 2, and phone stages 2 and 3 read it to play their
-// first or second visit.
+// MobileCheking is the phone path's visit flag (stage/scene_path.h): 1 after every start
+// of this scene; the phone's voltage stage turns it into 2, and phone stages 2 and 3 read
+// it to play their first or second visit.
 #pragma once
 
 #include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/statics.h"
+#include "stage/scene_path.h"
 
 namespace gc {
 
@@ -21,7 +22,7 @@ class TypeRegistry;
 
 class SelectionScene : public Behaviour {
  public:
-  static inline ClassValue<int> MobileCheking{"SelectionScene.MobileCheking", 0};
+  static inline ClassValue<int>& MobileCheking = gc::MobileCheking;
 
   void onStart() override;
   void SelectionButton(const std::string& NextSceneName);

@@ -21,11 +21,6 @@ namespace gc {
 
 namespace {
 
-// The scenes whose wiping counts, and the objects that carry their controllers.
-constexpr std::string_view kLaptopCleaning = "LaptopScene1";
-constexpr std::string_view kPhoneCleaning = "MobileProcessScene1";
-constexpr std::string_view kPaintingController = "LaptopScene7";
-
 constexpr int kMinCanvas = 4, kMaxCanvas = 4096;
 constexpr const char* kMainTexture = "_MainTex";
 
@@ -391,20 +386,19 @@ void PaintMask::line(int x0, int y0, int x1, int y1, uint8_t paintAlpha) {
 
 // ---- the progress hook ----
 
+// The stage's route (stage/progress_counters.h) says which counter and which listener.
 void PaintMask::countWiped() {
-  const std::string& scene = Engine::current().activeSceneName();
-  if (scene == kLaptopCleaning) {
-    ++LaptopScene1CleanCounter.value;
-    notify(kLaptopCleaning, &PaintProgressListener::CleaningCheking);
-  } else if (scene == kPhoneCleaning) {
-    ++MobileScene1CleanCounter.value;
-    notify(kPhoneCleaning, &PaintProgressListener::CleaningCheking);
+  if (const ProgressRoute* r = progressRoute(Counted::Wiped, Engine::current().activeSceneName())) {
+    ++r->counter->value;
+    notify(r->listener, &PaintProgressListener::CleaningCheking);
   }
 }
 
 void PaintMask::countPainted() {
-  ++PaintCounter.value;
-  notify(kPaintingController, &PaintProgressListener::PaintCheking);
+  if (const ProgressRoute* r = progressRoute(Counted::Painted, Engine::current().activeSceneName())) {
+    ++r->counter->value;
+    notify(r->listener, &PaintProgressListener::PaintCheking);
+  }
 }
 
 // The controller is found by name at the first counted pixel of a stamp and called for

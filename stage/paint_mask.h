@@ -21,9 +21,9 @@
 //   - painting (paint alpha 255): a pixel of alpha exactly 1 is counted, then takes the
 //     alpha of the original picture (`clearPixels`), so it may count again;
 //   - `useAdditiveColors`: the alpha moves towards the paint alpha; nothing is counted.
-// Counting goes through stage/progress_counters.h: a wiped pixel counts only in the scenes
-// "LaptopScene1" and "MobileProcessScene1", a painted one in any scene. The controller is
-// found by name at a stamp's first counted pixel and called for every one.
+// Counting goes through stage/progress_counters.h: a counted pixel follows the route its
+// stage added (the scene it counts in, the counter, the listener's object). The listener
+// is found by name at a stamp's first counted pixel and called for every one.
 //
 // The changed rectangle is copied to the canvas texture once per frame (or every
 // `textureUpdateSpeed` seconds without `realTimeTexUpdate`); the texture's dirty rows are

@@ -1,34 +1,47 @@
-// The counters and the listener through which a PaintMask reports wiped and painted
-// pixels to the stage controllers of the cleaning and painting stages.
+// How a PaintMask's counted pixels reach the stage that counts them.
 //
-// PaintMask counts a pixel by adding 1 to one of these class-level counters and then
-// finding the stage's controller object by name and calling its checking operation:
+// A pixel counted by a mask (see paint_mask.h: wiped, or painted) follows a route: the
+// scene in which it counts, the class-level counter it adds 1 to, and the object whose
+// PaintProgressListener is then called (CleaningCheking for a wiped pixel, PaintCheking
+// for a painted one). A stage that counts pixels adds its own route where it registers
+// its types, and holds its own counter:
 //
-//   counted                            counter                   calls            on
-//   wiped in "LaptopScene1"            LaptopScene1CleanCounter  CleaningCheking  "LaptopScene1"
-//   wiped in "MobileProcessScene1"     MobileScene1CleanCounter  CleaningCheking  "MobileProcessScene1"
-//   painted (paint alpha 255), any     PaintCounter              PaintCheking     "LaptopScene7"
-//
-// A stage controller takes part by deriving from PaintProgressListener as well as from
-// its own base, and overriding the operation it needs:
+//   inline ClassValue<int> LaptopScene1CleanCounter{"LaptopScene1.LaptopScene1CleanCounter", 0};
+//   addProgressRoute({Counted::Wiped, "LaptopScene1", &LaptopScene1CleanCounter, "LaptopScene1"});
 //
 //   class LaptopScene1 : public StageController, public PaintProgressListener {
 //     void CleaningCheking() override;   // reads LaptopScene1CleanCounter
 //   };
 //
-// and may name the counter as its own: `static inline ClassValue<int>& LaptopScene1CleanCounter
-// = gc::LaptopScene1CleanCounter;`. The checking operations run once per counted pixel,
-// hundreds of times in one stamp: keep them free of allocation and scene scans.
-// The paint mask itself depends only on this header, not on the stages.
+// A wiped pixel counts only in a scene that has a route for wiping; a painted one in the
+// scene of its route or, with a route of no scene, in any scene. Where nothing counts,
+// the pixel still changes. The checking operations run once per counted pixel, hundreds
+// of times in one stamp: keep them free of allocation and scene scans.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "platform/core/statics.h"
 
 namespace gc {
 
-inline ClassValue<int> LaptopScene1CleanCounter{"LaptopScene1.LaptopScene1CleanCounter", 0};
-inline ClassValue<int> MobileScene1CleanCounter{"MobileScene1.MobileScene1CleanCounter", 0};
-inline ClassValue<int> PaintCounter{"LaptopScene7.PaintCounter", 0};
+enum class Counted : uint8_t { Wiped, Painted };
+
+struct ProgressRoute {
+  Counted counted = Counted::Wiped;
+  // The scene in which it counts; empty: any. Both names must outlive the program (a
+  // literal).
+  std::string_view scene;
+  ClassValue<int>* counter = nullptr;
+  std::string_view listener;  // the object carrying the PaintProgressListener
+};
+
+// Adds a route, or replaces the one of the same kind and scene.
+void addProgressRoute(const ProgressRoute& route);
+// The route for a pixel of that kind counted in that scene (one of its own before one of
+// any scene), or null.
+const ProgressRoute* progressRoute(Counted counted, std::string_view scene);
 
 class PaintProgressListener {
  public:

@@ -15,9 +15,9 @@
 #include "platform/services/device.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/elements.h"
-#include "shell/loading_scene.h"
 #include "stage/camera_controls.h"
 #include "stage/frame_buttons.h"
+#include "stage/scene_path.h"
 #include "stage/tool_drag.h"
 
 namespace gc {
@@ -81,10 +81,10 @@ void StageController::missingController(SceneObject& o, const std::type_info& ty
                        "\" has no " + (info ? info->name : std::string(type.name())));
 }
 
-const std::string& StageController::registeredName(const std::type_info& type) {
+void StageController::noController(const std::type_info& type) {
   const TypeInfo* info = types().find(std::type_index(type));
-  assert(info && "a stage controller is registered under its object's name");
-  return info->name;
+  throw SceneDataError("error: scene \"" + Engine::current().activeSceneName() + "\" has no active " +
+                       (info ? info->name : std::string(type.name())));
 }
 
 void StageController::onStart() {
@@ -131,8 +131,7 @@ float StageController::fill() {
 
 void StageController::NextScene(const std::string& NextSceneName) {
   sounds().PlayEffect(sounds().ClickSound);
-  LoadingScene::SceneName = NextSceneName;
-  Engine::current().loadScene("LoadingScene");
+  goThroughLoading(NextSceneName);
 }
 
 void StageController::HomeBtn() {
@@ -161,12 +160,6 @@ void LeftArrowEffect::onStart() {
   Vec3 p = object().position();
   tweens().move(object(), {p.x + 0.2f, p.y, 0}, 0.5f).ease(Ease::OutSine).loops(-1, LoopType::Yoyo);
 }
-
-}  // namespace gc
-
-namespace gc {
-
-void PlaceholderStage::stageStart() {}
 
 namespace {
 
@@ -198,7 +191,6 @@ void registerStageTypes(TypeRegistry& registry) {
       .op("ReplayBtnPress", &StageController::ReplayBtnPress)
       .op("RateBtnPress", &StageController::RateBtnPress)
       .validate(checkNextLeadsOn);
-  registry.add<PlaceholderStage>("PlaceholderStage").base<StageController>();
   registry.add<ToolDrag>("ToolDrag")
       .field("offset", &ToolDrag::offset)
       .field("Sort", &ToolDrag::Sort)

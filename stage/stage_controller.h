@@ -52,6 +52,7 @@ class StageController : public Behaviour {
 
   // Points the hint arrow at world (pX, pY): the arrow moves there and bobs down and up.
   static void downArrow(float pX, float pY);
+  static void downArrow(Vec2 p) { downArrow(p.x, p.y); }
   // Makes the hint arrow transparent; the next downArrow shows it again.
   static void hideArrow();
 
@@ -63,10 +64,20 @@ class StageController : public Behaviour {
     if (!controller) missingController(o, typeid(T));
     return *controller;
   }
-  // The stage's controller: the T on the object named as T is registered ("LaptopScene2").
+  // The running stage's controller: the first enabled T on an active object of the
+  // active scene, whatever the object is called. For the events of a stage (a tool at
+  // its target, a tap), not for every frame: it looks through the scene. A scene
+  // without one is a scene-data error.
   template <class T>
   static T& current() {
-    return on<T>(registeredName(typeid(T)));
+    T* found = nullptr;
+    if (Scene* scene = Engine::current().activeScene())
+      scene->forEach([&found](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        if (T* t = o.get<T>(); t && t->enabled()) found = t;
+      });
+    if (!found) noController(typeid(T));
+    return *found;
   }
 
   // Exits, bound to the end-of-stage buttons. A stage whose Next does more first
@@ -95,14 +106,7 @@ class StageController : public Behaviour {
 
  private:
   [[noreturn]] static void missingController(SceneObject& o, const std::type_info& type);
-  static const std::string& registeredName(const std::type_info& type);
-};
-
-// A stage still to be written: the frame's start and exits, nothing else (its scene
-// binds a Home button to HomeBtn).
-class PlaceholderStage : public StageController {
- protected:
-  void stageStart() override;
+  [[noreturn]] static void noController(const std::type_info& type);
 };
 
 // The hint arrow's bob: down by 0.2 and back, 0.5 s each way, from where the arrow is
@@ -120,8 +124,7 @@ class LeftArrowEffect : public Behaviour {
 };
 
 // Registers the frame's own types: the bases StageController and ToolDrag (for stages to
-// take their fields and operations from), the placeholder stage, the arrow effects and
-// the camera controls.
+// take their fields and operations from), the arrow effects and the camera controls.
 void registerStageTypes(TypeRegistry& registry);
 
 }  // namespace gc

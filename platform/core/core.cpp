@@ -1,5 +1,6 @@
 // Log, type registry, class-level values and the core field codecs.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -99,16 +100,27 @@ static size_t editDistance(std::string_view a, std::string_view b) {
   return prev[b.size()];
 }
 
+static std::atomic<size_t> gClosestNameSteps{0};
+
+size_t closestNameStepsTaken() {
+  return gClosestNameSteps.load(std::memory_order_relaxed);
+}
+
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
   // The search costs the product of the lengths: a name far longer than any the game
   // uses is not a slip of the finger, and a candidate whose length differs by more than
-  // the best distance so far cannot be nearer.
+  // the best distance so far cannot be nearer. What is left is bounded in steps.
   constexpr size_t kLongest = 200;
   std::string best;
   if (name.size() > kLongest) return best;
   size_t bestD = std::max<size_t>(2, name.size() / 3) + 1;
+  size_t steps = 0;
   for (auto& c : candidates) {
     if ((c.size() > name.size() ? c.size() - name.size() : name.size() - c.size()) >= bestD) continue;
+    size_t cost = name.size() * c.size();
+    if (steps + cost > kClosestNameSteps) break;
+    steps += cost;
+    gClosestNameSteps.fetch_add(cost, std::memory_order_relaxed);
     size_t d = editDistance(name, c);
     if (d < bestD) {
       bestD = d;

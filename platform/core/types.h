@@ -291,8 +291,12 @@ requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder<T>
 // The process's registry; filled once at start-up by the registration functions.
 TypeRegistry& types();
 
-// The closest of the candidates to a misspelt name, or "" when none is close.
+// The closest of the candidates to a misspelt name, or "" when none is close. One search
+// compares at most kClosestNameSteps pairs of characters, whatever the names.
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates);
+inline constexpr size_t kClosestNameSteps = size_t(1) << 22;
+// The pairs of characters compared by every search so far, for tests that bound them.
+size_t closestNameStepsTaken();
 
 // ---- codecs of the core value types ----
 

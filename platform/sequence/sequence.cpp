@@ -21,10 +21,18 @@ bool ownerGone(const Component& c) {
 }  // namespace
 
 void SequenceWait::await_suspend(Sequence::Handle h) const noexcept {
-  Sequence::promise_type& p = h.promise();
+  Sequence::promise_type& p = *h.promise().root;
   assert(p.runner && "a sequence waited before it was started");
   p.afterFrame = p.runner->frame_;
   p.until = p.runner->engine_.time.time + std::max(0.0f, seconds);
+}
+
+void TweenAwait::await_suspend(Sequence::Handle h) noexcept {
+  Sequence::promise_type& p = *h.promise().root;
+  assert(p.runner && "a sequence waited before it was started");
+  p.awaited = tween;
+  p.onTween = true;
+  tween.onCompleteHook({&Sequences::tweenCompleted, p.runner, p.id});
 }
 
 Sequences::~Sequences() {
@@ -40,6 +48,7 @@ void Sequences::start(Component& owner, Sequence sequence) {
     return;
   }
   h.promise().runner = this;
+  h.promise().id = ++nextId_;
   slots_.push_back({&owner, h, false});
   resume(slots_.size() - 1);
 }
@@ -48,15 +57,33 @@ void Sequences::resume(size_t index) {
   Sequence::Handle h = slots_[index].handle;
   slots_[index].running = true;
   ++running_;
-  h.resume();
+  Sequence::Handle leaf = h.promise().leaf;
+  (leaf ? leaf : h).resume();
   --running_;
   // Re-read the slot: a sequence that started another may have moved the vector.
   Slot& s = slots_[index];
   s.running = false;
-  if (h.done() || !s.owner) {
-    h.destroy();
-    s = {nullptr, {}, false};
-    hasEnded_ = true;
+  if (h.done() || !s.owner) end(index);
+}
+
+void Sequences::end(size_t index) {
+  Slot& s = slots_[index];
+  s.handle.destroy();
+  s = {nullptr, {}, false};
+  hasEnded_ = true;
+}
+
+// In Phase::Tweens, where the tween's completion action ran.
+void Sequences::tweenCompleted(void* self, uint64_t id) {
+  auto& me = *static_cast<Sequences*>(self);
+  for (size_t i = 0; i < me.slots_.size(); ++i) {
+    Slot& s = me.slots_[i];
+    if (!s.handle || s.handle.promise().id != id) continue;
+    if (!s.owner || ownerGone(*s.owner) || !s.handle.promise().onTween) return;
+    s.handle.promise().onTween = false;
+    me.resume(i);
+    me.compact();
+    return;
   }
 }
 
@@ -70,6 +97,10 @@ void Sequences::onPhase(Phase phase) {
     Slot& s = slots_[i];
     if (!s.handle || !s.owner || ownerGone(*s.owner)) continue;
     const Sequence::promise_type& p = s.handle.promise();
+    if (p.onTween) {
+      if (!p.awaited.alive()) end(i);  // it ended without completing
+      continue;
+    }
     if (p.afterFrame < frame_ && now + kTimeSlack >= p.until) resume(i);
   }
   compact();
@@ -83,9 +114,7 @@ void Sequences::onComponentRemoved(Component& c) {
       s.owner = nullptr;  // resume() ends it when it next stops
       continue;
     }
-    s.handle.destroy();
-    s = {nullptr, {}, false};
-    hasEnded_ = true;
+    end(i);
   }
   compact();
 }

@@ -85,6 +85,9 @@ class Device : public Service {
   void setGate(LinkGate* gate);
   LinkGate* gate() const { return gate_; }
 
+  // Openers started and not yet seen to end (each frame's input phase looks).
+  size_t openersRunning() const { return openers_.size(); }
+
   // Some network interface other than loopback is up (never, when offline is set).
   bool networkReachable() const;
 

@@ -96,6 +96,11 @@ Tween& Tween::onComplete(std::function<void()> action) {
   return *this;
 }
 
+Tween& Tween::onCompleteHook(CompletionHook hook) {
+  if (auto* r = record()) r->hook = hook;
+  return *this;
+}
+
 bool Tween::paused() const {
   auto* r = record();
   return r && r->paused;
@@ -265,6 +270,7 @@ void Tweens::release(Record& r) {
   r.target = {};
   r.set = nullptr;
   r.onComplete = nullptr;
+  r.hook = {};
   free_.push_back(uint32_t(&r - pool_.data()));
   --live_;
 }
@@ -414,8 +420,10 @@ void Tweens::advance(uint32_t slot, float dt) {
   Record* again = find(slot, generation);
   if (!again) return;
   std::function<void()> done = std::move(again->onComplete);
+  CompletionHook hook = again->hook;
   release(*again);
   if (done) done();
+  if (hook.call) hook.call(hook.context, hook.id);
 }
 
 }  // namespace gc

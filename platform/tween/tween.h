@@ -52,7 +52,9 @@
 // tween allocates only when the pool grows or its actions need storage. A Tween handle
 // must not outlive the engine.
 //
-// Left out: sequences (chain with completion actions), relative "by" tweens, paths.
+// A timed sequence can wait for a tween: `co_await tweens().move(...);` goes on where a
+// completion action would run (platform/sequence/sequence.h). Left out: chains of tweens
+// of their own (await them in a sequence), relative "by" tweens, paths.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,15 @@ namespace gc {
 enum class LoopType { Restart, Yoyo };
 
 class Tween;
+
+// Told once, after the completion action, that a tween has completed; a tween ended
+// otherwise (stopped, its target gone) never calls it. It takes no storage: what a
+// waiting sequence needs (platform/sequence) and nothing more.
+struct CompletionHook {
+  void (*call)(void* context, uint64_t id) = nullptr;
+  void* context = nullptr;
+  uint64_t id = 0;
+};
 
 class Tweens : public Service {
  public:
@@ -126,6 +137,7 @@ class Tweens : public Service {
     int jumps = 1;
     std::function<void(float)> set;
     std::function<void()> onComplete;
+    CompletionHook hook;
   };
 
   using Kind = Record::Kind;
@@ -160,6 +172,8 @@ class Tween {
   Tween& speedBased();
   Tween& unscaled(bool on = true);
   Tween& onComplete(std::function<void()> action);
+  // One hook a tween: a second replaces the first.
+  Tween& onCompleteHook(CompletionHook hook);
 
   // Running, delayed or paused, and not yet ended.
   bool alive() const { return record() != nullptr; }

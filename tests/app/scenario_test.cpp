@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -130,16 +128,16 @@ key u
   EXPECT_EQ(s.steps[6].text, "u");
 }
 
-TEST(ScenarioParse, LongWordsAreQuotedShortAndQuickly) {
+TEST(ScenarioParse, LongWordsAreQuotedShortAndNotSearchedForLikeNames) {
   test::registerFixtureTypes();
   const std::string huge(10 << 20, 'x');
-  auto start = std::chrono::steady_clock::now();
   for (const std::string& text : {huge, "key " + huge, "invoke Greeter." + huge, "click @A " + huge}) {
+    size_t steps = closestNameStepsTaken();
     std::string e = parseError(text);
     EXPECT_NE(e.find("xxx...\" (10485760 bytes)"), std::string::npos) << e.substr(0, 200);
     EXPECT_LT(e.size(), 300u) << e.substr(0, 200);
+    EXPECT_EQ(closestNameStepsTaken() - steps, 0u) << "a 10 MB word is no slip of the finger";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(ScenarioParse, UnreadableFileIsNamed) {

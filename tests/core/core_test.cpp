@@ -322,3 +322,17 @@ TEST(Transform, ChildOfAParentFlattenedInDepthCanStillBePlaced) {
   child.setPosition({1, 1, 0});
   expectNear(child.position(), {1, 1, 0});
 }
+
+TEST(ClosestName, FindsASlipAndStaysWithinItsStepsOverAnyCandidates) {
+  EXPECT_EQ(closestName("Gadjet", {"Widget", "Gadget", "Gizmo"}), "Gadget");
+  EXPECT_EQ(closestName("Sprocket", {"Widget", "Gadget"}), "");
+  // Thousands of long candidates, each of the name's length and none near: the search
+  // gives up at its step bound instead of comparing them all.
+  const std::string name(200, 'a');
+  std::vector<std::string> far(5000, std::string(200, 'b'));
+  size_t before = closestNameStepsTaken();
+  EXPECT_EQ(closestName(name, far), "");
+  size_t taken = closestNameStepsTaken() - before;
+  EXPECT_GT(taken, 0u);
+  EXPECT_LE(taken, kClosestNameSteps);
+}

@@ -485,7 +485,7 @@ std::string nestedScene(int depth) {
   return R"({"objects": [)" + open + R"({"name": "L"})" + close + "]}";
 }
 
-TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
+TEST_F(SceneLoader, HostileFilesAreRejectedInFewStepsWithShortMessages) {
   test::TestEngine t;  // every type of the game: the did-you-mean search has them all to try
   const std::string huge(10 << 20, 'x');  // 10 MB
   struct Case {
@@ -526,6 +526,7 @@ TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
     SCOPED_TRACE(c.what);
     TempScenes dir("hostile");
     dir.write("Case.json", c.scene);
+    size_t steps = closestNameStepsTaken();
     try {
       SceneLibrary(dir.folder()).load("Case");
       ADD_FAILURE() << "loaded without an error";
@@ -533,11 +534,11 @@ TEST_F(SceneLoader, HostileFilesAreRejectedQuicklyWithShortMessages) {
       std::string m = e.what();
       EXPECT_EQ(m.substr(0, c.message.size()), c.message) << m.substr(0, 300);
       EXPECT_LT(m.size(), 400u) << m.substr(0, 300);
-      // Nothing of the game's is near a huge name, so none is offered. (The search that
-      // looks costs the product of the lengths and is bounded to short names; the test
-      // presets' ten-minute limit catches a search that is not.)
+      // Nothing of the game's is near a huge name, so none is offered, and the search
+      // (which costs the product of the lengths) does not even start on one.
       EXPECT_EQ(m.find("did you mean"), std::string::npos) << m.substr(0, 300);
     }
+    EXPECT_EQ(closestNameStepsTaken() - steps, 0u);
   }
   // The deepest nesting allowed loads.
   TempScenes dir("deep");

@@ -83,6 +83,49 @@ struct Scripted : Behaviour {
     startSequence(*this, noteEachFrame("late", 2));
     note("parent ends");
   }
+  // Two steps of a tool's flight as a script: there, a pause, back.
+  Sequence flight(SceneObject& o) {
+    co_await tweens().move(o, {1, 0, 0}, 0.25f).delay(0.1f);
+    note("there");
+    co_await wait(0.2f);
+    Tween back = tweens().move(o, {0, 2, 0}, 0.5f).ease(Ease::OutElastic, 0.5f, 0.5f);
+    co_await back;
+    note("back");
+  }
+  Sequence awaitsThenNotes(Tween t, bool* gone) {
+    Guard g{gone};
+    co_await t;
+    note("after");
+  }
+  Sequence shuttles(SceneObject& o, int times) {
+    for (int i = 0; i < times; ++i) co_await tweens().move(o, {float(i % 2), 0, 0}, 0.05f);
+  }
+  // A step of several scripts: it waits on a tween and a timer, and notes its end.
+  Sequence step(SceneObject& o, bool* gone) {
+    Guard g{gone};
+    note("step starts");
+    co_await tweens().move(o, {1, 0, 0}, 0.1f);
+    co_await wait(0.1f);
+    note("step ends");
+  }
+  Sequence quickStep() {
+    note("quick step");
+    co_return;
+  }
+  Sequence outerStep(SceneObject& o, bool* gone) {
+    note("outer step starts");
+    co_await step(o, gone);
+    note("outer step ends");
+  }
+  Sequence withSteps(SceneObject& o, bool* gone) {
+    note("script starts");
+    co_await quickStep();
+    note("after the quick step");
+    co_await outerStep(o, gone);
+    note("script goes on");
+    co_await nextFrame();
+    note("script ends");
+  }
   Sequence removesItsOwner() {
     object().removeComponent(*this);
     note("ran to the wait");
@@ -254,6 +297,109 @@ TEST(Sequence, OneThatRemovesItsOwnerRunsToItsNextWaitAndEnds) {
   EXPECT_EQ(sequences().count(), 0);
 }
 
+TEST(Sequence, AwaitingATweenGoesOnWhereItsCompletionActionWouldRun) {
+  // The same flight twice, once as a chain of completion actions and once as a sequence
+  // that awaits its tweens: the two objects stand in the same place in every frame, and
+  // the sequence goes on right after the tween's own action, before later tweens' ones.
+  test::TestEngine t;
+  Lines journal;
+  Scripted& s = scripted(t, journal);
+  SceneObject& chained = t.scene().create("Chained");
+  SceneObject& awaited = t.scene().create("Awaited");
+  auto backAgain = [&] {
+    tweens().move(chained, {0, 2, 0}, 0.5f).ease(Ease::OutElastic, 0.5f, 0.5f).onComplete([&] {
+      journal.push_back("chain back");
+    });
+  };
+  tweens().move(chained, {1, 0, 0}, 0.25f).delay(0.1f).onComplete([&] {
+    journal.push_back("chain there");
+    startSequence(s, [](Scripted&, std::function<void()> next) -> Sequence {
+      co_await wait(0.2f);
+      next();
+    }(s, backAgain));
+  });
+  startSequence(s, s.flight(awaited));
+  tweens().move(t.scene().create("Later"), {5, 0, 0}, 0.4f).onComplete([&] { journal.push_back("later"); });
+  for (int frame = 0; frame < 80; ++frame) {
+    t.frames(1, 1.0f / 60);
+    ASSERT_EQ(chained.position(), awaited.position()) << "frame " << frame;
+  }
+  EXPECT_EQ(journal, (Lines{"chain there", "there", "later", "chain back", "back"}));
+  EXPECT_EQ(awaited.position(), (Vec3{0, 2, 0}));
+  EXPECT_EQ(sequences().count(), 0);
+}
+
+TEST(Sequence, ATweenThatEndsWithoutCompletingEndsTheSequenceAwaitingIt) {
+  enum class Ending { Stop, StopAll, DestroyTarget, AlreadyEnded, Completes };
+  for (Ending ending :
+       {Ending::Stop, Ending::StopAll, Ending::DestroyTarget, Ending::AlreadyEnded, Ending::Completes}) {
+    SCOPED_TRACE(int(ending));
+    test::TestEngine t;
+    Lines journal;
+    Scripted& s = scripted(t, journal);
+    SceneObject& target = t.scene().create("Target");
+    Tween tween = tweens().move(target, {1, 1, 0}, 0.5f);
+    if (ending == Ending::AlreadyEnded) tween.stop();
+    bool gone = false;
+    startSequence(s, s.awaitsThenNotes(tween, &gone));
+    // An ended tween goes straight on.
+    EXPECT_EQ(journal.size(), ending == Ending::AlreadyEnded ? 1u : 0u);
+    t.frames(5, 0.01f);
+    if (ending == Ending::Stop) tween.stop();
+    if (ending == Ending::StopAll) tweens().stopAll(target);
+    if (ending == Ending::DestroyTarget) target.destroy();
+    t.frames(60, 0.1f);
+    bool goesOn = ending == Ending::AlreadyEnded || ending == Ending::Completes;
+    EXPECT_EQ(journal, goesOn ? Lines{"after"} : Lines{});
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(sequences().count(), 0);
+  }
+}
+
+TEST(Sequence, EndedWithItsOwnerWhileAwaitingATweenItIsNotResumed) {
+  test::TestEngine t;
+  Lines journal;
+  SceneObject& target = t.scene().create("Target");
+  Scripted& s = scripted(t, journal);
+  bool gone = false;
+  startSequence(s, s.awaitsThenNotes(tweens().move(target, {1, 1, 0}, 0.5f), &gone));
+  t.frames(5, 0.01f);
+  s.object().removeComponent(s);
+  t.frames(60, 0.1f);
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(target.position(), (Vec3{1, 1, 0}));
+}
+
+TEST(Sequence, AStepRunsAsPartOfTheScriptAwaitingItAndEndsWithIt) {
+  for (bool removeOwner : {false, true}) {
+    SCOPED_TRACE(removeOwner);
+    test::TestEngine t;
+    Lines journal;
+    Scripted& s = scripted(t, journal);
+    SceneObject& o = t.scene().create("Tool");
+    bool gone = false;
+    startSequence(s, s.withSteps(o, &gone));
+    EXPECT_EQ(journal, (Lines{"script starts", "quick step", "after the quick step", "outer step starts",
+                              "step starts"}));
+    journal.clear();
+    t.frames(3, 0.05f);  // the tween completes in the second frame, the wait ends in the fourth
+    EXPECT_TRUE(journal.empty());
+    if (removeOwner) {
+      s.object().removeComponent(s);
+      t.frames(5, 0.05f);
+      EXPECT_TRUE(journal.empty());
+    } else {
+      t.frames(1, 0.05f);
+      EXPECT_EQ(journal, (Lines{"step ends", "outer step ends", "script goes on"}));
+      t.frames(1, 0.05f);
+      EXPECT_EQ(journal, (Lines{"step ends", "outer step ends", "script goes on", "script ends"}));
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(sequences().count(), 0);
+  }
+}
+
 TEST(Sequence, RunningOnesAllocateNothing) {
   Lines journal;
   journal.reserve(8);
@@ -262,9 +408,11 @@ TEST(Sequence, RunningOnesAllocateNothing) {
   // The engine core and the sequences alone, so that only they are measured.
   Engine engine;
   engine.addService<Sequences>(engine);
+  engine.addService<Tweens>(engine.time);
   Scene& scene = engine.addScene(std::make_unique<Scene>("Test"));
   Scripted& s = scripted(scene.create("Stage"), journal);
   startSequence(s, s.countUp(&counter, 1000, 0.02f));
+  startSequence(s, s.shuttles(scene.create("Shuttle"), 1000));  // awaits a tween every few frames
   startSequence(s, s.guarded(&gone, 100));
   startSequence(s, s.noteEachFrame("x", 5));  // ends during the measured frames
   engine.step(1.0f / 60);                     // the first frame starts components, which may allocate
@@ -277,5 +425,5 @@ TEST(Sequence, RunningOnesAllocateNothing) {
   gCounting = false;
   EXPECT_EQ(gAllocations, 0);
   EXPECT_GT(counter, 50);
-  EXPECT_EQ(engine.service<Sequences>().count(), 2);
+  EXPECT_EQ(engine.service<Sequences>().count(), 3);
 }

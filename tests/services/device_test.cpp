@@ -77,9 +77,11 @@ TEST(Device, HandsTheAddressToTheOpenerAsOneArgument) {
     Engine engine;
     Device& d = engine.addService<Device>(engine, DeviceOptions{false, false, opener.string()});
     EXPECT_TRUE(d.openLink(address));
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+    for (int i = 0; i < 1000 && d.openersRunning() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    engine.step(0.1f);  // reaps the finished opener
+      engine.step(0.1f);  // reaps the opener once it has ended
+    }
+    EXPECT_EQ(d.openersRunning(), 0u);
   }
   std::stringstream got;
   got << std::ifstream(out).rdbuf();
@@ -146,10 +148,13 @@ TEST(Device, LinksWaitAtTheGateAndOnlyAYesOpensThem) {
     d.openLink("https://example.org/d");
     d.setGate(nullptr);  // the gate goes: what waits there is closed
     EXPECT_EQ(states(d), (std::vector<std::string>{"closed", "refused", "closed", "opened", "closed"}));
-    for (int i = 0; i < 500 && opened().empty(); ++i)
+    // Every opener started has ended (and written what it was given) once none is left
+    // to reap.
+    for (int i = 0; i < 1000 && d.openersRunning() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    engine.step(0.1f);
+      engine.step(0.1f);
+    }
+    EXPECT_EQ(d.openersRunning(), 0u);
   }
   EXPECT_EQ(opened(), "https://example.org/c\n") << "opened once, and only the one let through";
   fs::remove_all(dir);

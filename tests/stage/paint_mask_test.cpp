@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "laptop/laptop_scene1.h"
+#include "laptop/laptop_scene7.h"
+#include "phone/mobile_scene1.h"
 #include "platform/data/scene_loader.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
@@ -231,6 +234,28 @@ TEST(PaintMask, ProgressHookCountsAlphaOnePixelsBySceneAndRule) {
     m.DrawCircle(20, 15);
     EXPECT_EQ(c.counter->value, !c.counts ? 0 : c.paintAlpha == 255 ? 2 * covered : covered);
   }
+}
+
+// A new cleaning stage counts by its own route, with no change to the mask; adding it
+// again replaces it.
+ClassValue<int> gWipedInTest{"WipingTest.Counter", 0};
+
+TEST(PaintMask, AStageAddsItsOwnRouteAndItReplacesAnEarlierOne) {
+  Rig rig(40, 30, 1, "WipingTest");
+  FakeStage& first = rig.stage("FirstStage", &gWipedInTest);
+  FakeStage& second = rig.stage("SecondStage", &gWipedInTest);
+  addProgressRoute({Counted::Wiped, "WipingTest", &gWipedInTest, "FirstStage"});
+  PaintMask& m = rig.addMask([](PaintMask& mm) { mm.brushSize = 2; });
+  m.DrawCircle(10, 10);
+  int covered = int(stampOf(2, 10, 10, 40, 30).size());
+  EXPECT_EQ(gWipedInTest.value, covered);
+  EXPECT_EQ(first.cleaning.size(), size_t(covered));
+  addProgressRoute({Counted::Wiped, "WipingTest", &gWipedInTest, "SecondStage"});
+  m.DrawCircle(30, 10);
+  EXPECT_EQ(gWipedInTest.value, 2 * covered);
+  EXPECT_EQ(first.cleaning.size(), size_t(covered));
+  EXPECT_EQ(second.cleaning.size(), size_t(covered));
+  EXPECT_EQ(LaptopScene1CleanCounter.value, 0);
 }
 
 TEST(PaintMask, StrokesJoinTheirPointsButNotAcrossAMiss) {

@@ -173,3 +173,23 @@ TEST(StageFrame, AMissingObjectNamesTheSceneAndTheObject) {
         << e.what();
   }
 }
+
+TEST(StageFrame, TheCurrentControllerIsTheActiveOneWhateverItsObjectIsCalled) {
+  Frame f;
+  // A phone stage's controller sits on "MobileProcessScene2", not on "MobileScene2".
+  f.stage->object().setName("MobileProcessScene2");
+  SceneObject& parked = f.scene().create("Parked");
+  TestStage& inactive = parked.add<TestStage>();
+  parked.setActive(false);
+  EXPECT_EQ(&StageController::current<TestStage>(), f.stage);
+  f.stage->object().setActive(false);
+  parked.setActive(true);
+  EXPECT_EQ(&StageController::current<TestStage>(), &inactive);
+  parked.setActive(false);
+  try {
+    StageController::current<TestStage>();
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("scene \"Test\" has no active"), std::string::npos) << e.what();
+  }
+}

@@ -1,5 +1,6 @@
 #include "tests/support/test_engine.h"
 
+#include "app/game_types.h"
 #include "platform/core/statics.h"
 
 namespace gc::test {

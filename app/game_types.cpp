@@ -1,11 +1,12 @@
 // The game's behaviour types, registered in one explicit list so that scene files can
 // create them, set their fields and bind buttons to their operations.
-#include "platform/setup.h"
+#include "app/game_types.h"
 
 #include "audio/sound_controller.h"
 #include "audio/sound_manager.h"
 #include "laptop/laptop_types.h"
 #include "phone/phone_types.h"
+#include "platform/setup.h"
 #include "shell/shell_types.h"
 #include "stage/ambient.h"
 #include "stage/paint_mask.h"

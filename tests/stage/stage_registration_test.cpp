@@ -67,7 +67,7 @@ TEST(StageRegistration, ABaseOperationBoundOnADerivedStageRunsIt) {
   // The glue stage registers no operation of its own: HomeBtn is the frame's.
   for (const char* type : {"LaptopScene6", "StageController"}) {
     OneScene dir(
-        stageWithHome(R"({"type": "LaptopScene6", "NextBtn": "@Screw"})",
+        stageWithHome(R"({"type": "LaptopScene6", "NextBtn": "@NextBtn"})",
                       R"({"object": "@Stage", "type": ")" + std::string(type) + R"(", "op": "HomeBtn"})"));
     std::unique_ptr<Scene> scene = dir.load();
     ASSERT_TRUE(scene) << type;
@@ -139,8 +139,8 @@ TEST(StageRegistration, ScenesThatCannotWorkFailAtLoadNamingFileObjectAndField) 
        "StageController; a binding without \"object\" calls the scene's StageController, so the scene needs "
        "one"},
       {"a frame binding in a scene with two stages",
-       R"({"objects": [{"name": "A", "components": [{"type": "LaptopScene6", "NextBtn": "@HomeBtn"}]},)"
-       R"({"name": "B", "components": [{"type": "LaptopScene6", "NextBtn": "@HomeBtn"}]},)"
+       R"({"objects": [{"name": "A", "components": [{"type": "LaptopScene6", "NextBtn": null}]},)"
+       R"({"name": "B", "components": [{"type": "LaptopScene6", "NextBtn": null}]},)"
        R"({"name": "HomeBtn", "components": [{"type": "Button", "onClick": [)"
        R"({"type": "StageController", "op": "HomeBtn"}]}]}]})",
        "error: scenes/Case.json: object \"HomeBtn\": field \"onClick\": 2 objects have a StageController "

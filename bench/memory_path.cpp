@@ -1,13 +1,16 @@
-// memory_path: plays whole paths headless, as the program does, and reports the memory
+// memory_path: plays whole paths headless (or drawn), as the program does, and reports the memory
 // of each scene on the way: the peak while it ran (with the load of the scene after it)
 // and the level at its end. Fails (exit status 1) when memory does not come back: when
 // the level at a loading screen is above the level at the path's first loading screen,
 // or a stage's peak above the stage before it, by more than the margin (default 4 MB,
 // two full sprite sheets as palette textures: stages differ by their art); and when the
 // peak over every path is above the budget (default 64 MB). script/memory-check runs it
-// on every path.
+// on every path headless, and on one drawn.
 //
-//   memory_path [--margin MB] [--budget MB] SCENARIO...   (scenarios/laptop.txt, scenarios/phone.txt)
+//   memory_path [--margin MB] [--budget MB] [--drawn WxH] SCENARIO...   (scenarios/laptop.txt, ...)
+//
+// --drawn plays through the offscreen renderer at that size, every frame drawn and
+// presented as the program's window does: what the GL driver keeps counts too.
 //
 // Linux only: the figures are the process's resident set (VmRSS) and its peak (VmHWM),
 // which /proc/self/clear_refs resets at every scene change, so each scene's peak is its
@@ -21,6 +24,7 @@
 
 #include "app/scenario.h"
 #include "platform/assets/resources.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/core/statics.h"
 #include "platform/data/scene_loader.h"
 #include "platform/setup.h"
@@ -54,7 +58,11 @@ bool isStage(const std::string& scene) {
 }
 
 // One path from the menu, as a first run plays it; the figures scene by scene.
-std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string& error) {
+struct Drawn {
+  int width = 0, height = 0;  // 0: headless
+};
+
+std::vector<SceneFigures> playPath(const std::string& scenarioFile, Drawn drawn, std::string& error) {
   // Each path is a fresh run: class-level values (the sound manager's instance among them)
   // start as the program's do, not as the last path left them.
   statics().resetAll();
@@ -62,14 +70,23 @@ std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string&
   EngineOptions options;
   options.memoryPrefs = true;
   options.ads = "house";
+  std::unique_ptr<SdlBackend> backend;
+  if (drawn.width > 0) {
+    options.screenWidth = drawn.width;
+    options.screenHeight = drawn.height;
+  }
   setupEngine(engine, options);
+  std::vector<SceneFigures> out;
+  if (drawn.width > 0) {
+    backend = std::make_unique<SdlBackend>(WindowOptions{drawn.width, drawn.height, false, true});
+    if (!backend->createSurface(engine, {drawn.width, drawn.height}, error)) return out;
+  }
   SceneLibrary library(dataFolder() + "/scenes");
   engine.setSceneFactory(library.factory());
   if (library.has("DontDestroyOnLoad")) {
     Scene& persistent = engine.addScene(library.load("DontDestroyOnLoad"));
     while (!persistent.roots().empty()) engine.keepAcrossLoads(*persistent.roots().front());
   }
-  std::vector<SceneFigures> out;
   if (!engine.loadSceneNow("MainMenu")) {
     error = "no MainMenu scene under " + dataFolder();
     return out;
@@ -85,6 +102,7 @@ std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string&
     }
     if (state == app::ScenarioRunner::State::Done) break;
     engine.step(kFrame);
+    if (backend) backend->present(engine);
     if (engine.activeSceneName() != out.back().scene) {
       out.back().peak = statusMb("VmHWM");
       resetPeak();
@@ -102,9 +120,16 @@ std::vector<SceneFigures> playPath(const std::string& scenarioFile, std::string&
 int main(int argc, char** argv) {
   double margin = 4, budget = 64;
   std::vector<std::string> scenarios;
+  Drawn drawn;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--margin" && i + 1 < argc)
+    if (a == "--drawn" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &drawn.width, &drawn.height) != 2 || drawn.width <= 0 ||
+          drawn.height <= 0) {
+        std::cerr << "memory_path: --drawn WxH, as 320x180\n";
+        return 2;
+      }
+    } else if (a == "--margin" && i + 1 < argc)
       margin = std::atof(argv[++i]);
     else if (a == "--budget" && i + 1 < argc)
       budget = std::atof(argv[++i]);
@@ -112,7 +137,7 @@ int main(int argc, char** argv) {
       scenarios.push_back(a);
   }
   if (scenarios.empty()) {
-    std::cerr << "usage: memory_path [--margin MB] [--budget MB] SCENARIO...\n";
+    std::cerr << "usage: memory_path [--margin MB] [--budget MB] [--drawn WxH] SCENARIO...\n";
     return 2;
   }
   registerAllTypes();
@@ -122,10 +147,11 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<SceneFigures> figures;
     try {
-      figures = playPath(file, error);
+      figures = playPath(file, drawn, error);
     } catch (const std::exception& e) {
       error = e.what();
     }
+    if (drawn.width > 0) std::printf("== drawn at %d x %d\n", drawn.width, drawn.height);
     std::printf("== %s\n%-22s %9s %9s  %s\n", file.c_str(), "scene", "peak MB", "end MB",
                 "sheets kept at the end");
     double firstLoading = -1, lastStagePeak = -1;

@@ -104,9 +104,9 @@ BENCHMARK(StampEveryPixelCounts)->UseManualTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(StampNoPixelCounts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Frames of a finger scrubbing to and fro across the dust (counting pixels), the upload
-// of the changed rows included. After each frame a renderer's upload is played: the
-// dirty rows are copied out and cleared. Reported per frame: the bytes so uploaded, and
-// the bytes of the rows whose pixels changed (found by comparing, untimed).
+// of the changed rectangle included. After each frame a renderer's upload is played: the
+// dirty rectangle is copied out and cleared. Reported per frame: the bytes so uploaded,
+// and the bytes of the whole rows whose pixels changed (found by comparing, untimed).
 void ScrubbingFrame(benchmark::State& state) {
   Fixture f(1);
   Texture& tex = *f.mask->canvas();
@@ -132,10 +132,12 @@ void ScrubbingFrame(benchmark::State& state) {
 
     f.engine.step(1.0f / 60);
     if (tex.dirty()) {
-      size_t first = size_t(tex.dirtyFirstRow()) * rowBytes;
-      size_t bytes = size_t(tex.dirtyLastRow() - tex.dirtyFirstRow() + 1) * rowBytes;
-      std::memcpy(staging.data() + first, tex.pixels().data() + first, bytes);
-      uploaded += double(bytes);
+      int x = tex.dirtyFirstColumn(), w = tex.dirtyLastColumn() - x + 1;
+      for (int y = tex.dirtyFirstRow(); y <= tex.dirtyLastRow(); ++y) {
+        size_t at = size_t(y) * rowBytes + size_t(x) * 4;
+        std::memcpy(staging.data() + at, tex.pixels().data() + at, size_t(w) * 4);
+        uploaded += double(w) * 4;
+      }
       tex.clearDirty();
     }
 

@@ -119,7 +119,8 @@ static void BM_CleaningFrameWhileScrubbing(benchmark::State& state) {
 
     state.PauseTiming();
     if (canvas.dirty())
-      uploaded += double(canvas.dirtyLastRow() - canvas.dirtyFirstRow() + 1) * canvas.width() * 4;
+      uploaded += double(canvas.dirtyLastRow() - canvas.dirtyFirstRow() + 1) *
+                  double(canvas.dirtyLastColumn() - canvas.dirtyFirstColumn() + 1) * 4;
     int first = -1, last = -1;
     for (int y = 0; y < mask.texHeight(); ++y) {
       size_t row = size_t(y) * size_t(mask.texWidth()) * 4;

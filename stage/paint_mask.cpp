@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -87,7 +88,7 @@ void PaintMask::onCreate() {
     std::vector<uint8_t> shown = pixels_;
     for (size_t k = 3; k < shown.size(); k += 4) shown[k] = 0;
     texture_->setPixels(shown.data());
-    markChanged(0, texHeight_ - 1);  // the texture differs from the canvas everywhere
+    markChanged(0, texHeight_ - 1, 0, texWidth_ - 1);  // the texture differs from the canvas everywhere
   }
 }
 
@@ -130,7 +131,8 @@ void PaintMask::makeCanvas() {
     }
   }
   pixels_.resize(clearPixels_.size());
-  texture_ = std::make_shared<Texture>(texWidth_, texHeight_, filterMode);
+  // Not cleared: ClearImage writes every pixel.
+  texture_ = std::make_shared<Texture>(texWidth_, texHeight_, allocatePixels(pixels_.size()), filterMode);
 
   if (usingClearingImage_) {
     canvasSprite_ = Sprite::ofTexture(texture_, sprite->name, sprite->pixelsPerUnit, sprite->pivot);
@@ -306,7 +308,7 @@ void PaintMask::touchPath() {
 // each rising) and stores what `rule(byteIndex, oldAlpha)` returns as the new alpha.
 template <class Rule>
 void PaintMask::forEachCovered(int x, int y, Rule rule) {
-  int firstRow = INT_MAX, lastRow = -1;
+  int firstRow = INT_MAX, lastRow = -1, firstColumn = INT_MAX, lastColumn = -1;
   for (int dy = -radius_; dy < radius_; ++dy) {
     int py = y + dy;
     if (py < 0 || py >= texHeight_) continue;
@@ -315,21 +317,24 @@ void PaintMask::forEachCovered(int x, int y, Rule rule) {
     int to = std::min({reach, radius_ - 1, texWidth_ - 1 - x});
     if (from > to) continue;
     size_t k = (size_t(py) * size_t(texWidth_) + size_t(x + from)) * 4;
-    bool changed = false;
+    int left = INT_MAX, right = -1;
     for (int dx = from; dx <= to; ++dx, k += 4) {
       uint8_t old = pixels_[k + 3];
       uint8_t now = rule(k, old);
       if (now != old) {
         pixels_[k + 3] = now;
-        changed = true;
+        left = std::min(left, dx);
+        right = dx;
       }
     }
-    if (changed) {
+    if (right >= left) {
       firstRow = std::min(firstRow, py);
       lastRow = py;
+      firstColumn = std::min(firstColumn, x + left);
+      lastColumn = std::max(lastColumn, x + right);
     }
   }
-  markChanged(firstRow, lastRow);
+  markChanged(firstRow, lastRow, firstColumn, lastColumn);
 }
 
 void PaintMask::stamp(int x, int y, uint8_t paintAlpha) {
@@ -420,22 +425,28 @@ void PaintMask::notify(std::string_view controllerObject, void (PaintProgressLis
 
 // ---- uploads ----
 
-void PaintMask::markChanged(int firstRow, int lastRow) {
-  if (firstRow > lastRow) return;
+void PaintMask::markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+  if (firstRow > lastRow || firstColumn > lastColumn) return;
   if (changedFirst_ > changedLast_) {
     changedFirst_ = firstRow;
     changedLast_ = lastRow;
+    changedLeft_ = firstColumn;
+    changedRight_ = lastColumn;
   } else {
     changedFirst_ = std::min(changedFirst_, firstRow);
     changedLast_ = std::max(changedLast_, lastRow);
+    changedLeft_ = std::min(changedLeft_, firstColumn);
+    changedRight_ = std::max(changedRight_, lastColumn);
   }
 }
 
 void PaintMask::UpdateTexture() {
   if (changedFirst_ > changedLast_) return;
-  int rows = changedLast_ - changedFirst_ + 1;
-  texture_->setPixels(0, changedFirst_, texWidth_, rows,
-                      &pixels_[size_t(changedFirst_) * size_t(texWidth_) * 4]);
+  size_t bytes = size_t(changedRight_ - changedLeft_ + 1) * 4;
+  for (int y = changedFirst_; y <= changedLast_; ++y)
+    std::memcpy(texture_->pixel(changedLeft_, y),
+                &pixels_[(size_t(y) * size_t(texWidth_) + changedLeft_) * 4], bytes);
+  texture_->markDirty(changedLeft_, changedFirst_, changedRight_, changedLast_);
   changedFirst_ = 0;
   changedLast_ = -1;
 }

@@ -25,9 +25,10 @@
 // "LaptopScene1" and "MobileProcessScene1", a painted one in any scene. The controller is
 // found by name at a stamp's first counted pixel and called for every one.
 //
-// Changed rows are copied to the canvas texture once per frame (or every
+// The changed rectangle is copied to the canvas texture once per frame (or every
 // `textureUpdateSpeed` seconds without `realTimeTexUpdate`); the texture's dirty rows are
-// exactly the rows whose alpha changed, so a renderer uploads only those. With
+// exactly the rows whose alpha changed, and its dirty columns the span of the changed
+// pixels in them, so a renderer uploads only that rectangle. With
 // `alphaOneMaterial` (the default) the sprite renderer draws the canvas with
 // Material::AlphaOne: every pixel of alpha 1 or more shows at the renderer's opacity, so
 // dust made of alpha-1 pixels is seen, and a wiped pixel (alpha 0) is gone.
@@ -126,7 +127,7 @@ class PaintMask : public Behaviour {
   void DrawLine(int x0, int y0, int x1, int y1);
   // Restores the canvas kept at the last press (undoEnabled), shown at once.
   void Undo();
-  // Copies the rows changed since the last upload into the canvas texture.
+  // Copies the rectangle changed since the last upload into the canvas texture.
   void UpdateTexture();
 
   int texWidth() const { return texWidth_; }
@@ -165,7 +166,7 @@ class PaintMask : public Behaviour {
   void countWiped();
   void countPainted();
   void notify(std::string_view controllerObject, void (PaintProgressListener::*check)());
-  void markChanged(int firstRow, int lastRow);
+  void markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
   void keepUndoCopy();
 
   // Brush.
@@ -182,7 +183,8 @@ class PaintMask : public Behaviour {
   int texWidth_ = 0, texHeight_ = 0;
   std::vector<uint8_t> pixels_, clearPixels_;
   bool usingClearingImage_ = false;
-  int changedFirst_ = 0, changedLast_ = -1;  // rows of pixels_ that differ from the texture
+  // The rectangle of pixels_ that differs from the texture: rows, and columns.
+  int changedFirst_ = 0, changedLast_ = -1, changedLeft_ = 0, changedRight_ = -1;
   bool textureNeedsUpdate_ = false;
   double nextTextureUpdate_ = 0;
 

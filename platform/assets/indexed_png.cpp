@@ -22,6 +22,16 @@ int paeth(int a, int b, int c) {
 
 }  // namespace
 
+bool imageSizeAllowed(uint64_t width, uint64_t height, std::string& error) {
+  if (width > 0 && height > 0 && width <= uint64_t(kMaxImageSide) && height <= uint64_t(kMaxImageSide) &&
+      width * height <= uint64_t(kMaxImagePixels))
+    return true;
+  error = std::to_string(width) + " x " + std::to_string(height) + " pixels: an image has at most " +
+          std::to_string(kMaxImagePixels) + " pixels, " + std::to_string(kMaxImageSide) +
+          " a side, and none empty";
+  return false;
+}
+
 void flipRows(uint8_t* rows, size_t rowBytes, size_t count) {
   if (count < 2) return;
   std::vector<uint8_t> row(rowBytes);
@@ -55,9 +65,7 @@ IndexedPng decodeIndexedPng(std::string_view file, IndexedImage& out, std::strin
       // 8 bits, palette, the standard compression and filters, not interlaced.
       if (data[8] != 8 || data[9] != 3 || data[10] != 0 || data[11] != 0 || data[12] != 0)
         return IndexedPng::NotIndexed;
-      if (w == 0 || h == 0 || uint64_t(w) * h > uint64_t(kMaxIndexedPixels))
-        return bad(std::to_string(w) + " x " + std::to_string(h) + " pixels: at most " +
-                   std::to_string(kMaxIndexedPixels) + " and none empty");
+      if (std::string why; !imageSizeAllowed(w, h, why)) return bad(why);
       out.width = int(w);
       out.height = int(h);
     } else if (type == "PLTE") {
@@ -92,16 +100,36 @@ IndexedPng decodeIndexedPng(std::string_view file, IndexedImage& out, std::strin
     const uint8_t* from = rows + y * rowBytes + 1;
     int filter = from[-1];
     uint8_t* to = rows + y * w;
+    // The row above, already unfiltered; the first row's is all zeros (filters 2 to 4 then
+    // reduce to "none" and "left").
     const uint8_t* up = y > 0 ? to - w : nullptr;
     if (filter > 4) return bad("row " + std::to_string(y) + " has an unknown filter");
-    for (size_t x = 0; x < w; ++x) {
-      int a = x > 0 ? to[x - 1] : 0, b = up ? up[x] : 0, c = up && x > 0 ? up[x - 1] : 0;
-      int v = from[x];
-      if (filter == 1) v += a;
-      if (filter == 2) v += b;
-      if (filter == 3) v += (a + b) / 2;
-      if (filter == 4) v += paeth(a, b, c);
-      to[x] = uint8_t(v);
+    if (!up && filter == 2) filter = 0;
+    if (!up && filter == 4) filter = 1;  // Paeth of (left, 0, 0) is left
+    switch (filter) {
+      case 0:
+        std::memmove(to, from, w);  // the rows overlap: this one moves down a byte a row
+        break;
+      case 1:
+        to[0] = from[0];
+        for (size_t x = 1; x < w; ++x) to[x] = uint8_t(from[x] + to[x - 1]);
+        break;
+      case 2:
+        for (size_t x = 0; x < w; ++x) to[x] = uint8_t(from[x] + up[x]);
+        break;
+      case 3:
+        if (!up) {
+          to[0] = from[0];
+          for (size_t x = 1; x < w; ++x) to[x] = uint8_t(from[x] + to[x - 1] / 2);
+        } else {
+          to[0] = uint8_t(from[0] + up[0] / 2);
+          for (size_t x = 1; x < w; ++x) to[x] = uint8_t(from[x] + (to[x - 1] + up[x]) / 2);
+        }
+        break;
+      case 4:
+        to[0] = uint8_t(from[0] + up[0]);  // Paeth of (0, up, 0) is up
+        for (size_t x = 1; x < w; ++x) to[x] = uint8_t(from[x] + paeth(to[x - 1], up[x], up[x - 1]));
+        break;
     }
   }
   flipRows(rows, w, h);  // the file's first row is the top one

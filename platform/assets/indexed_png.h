@@ -19,8 +19,13 @@ struct IndexedImage {
   Palette palette{};    // the file's colours, alpha from its tRNS; the rest transparent black
 };
 
-// The most pixels an indexed image may have (a sheet is at most a few million).
-inline constexpr long kMaxIndexedPixels = long(1) << 25;
+// The most pixels, and the longest side, of any image decoded (a sheet is at most a few
+// million pixels; no GPU takes a side over 16384). Both decoders check the file's header
+// against them before they allocate anything.
+inline constexpr long kMaxImagePixels = long(1) << 25;
+inline constexpr int kMaxImageSide = 16384;
+// Whether a width x height image may be decoded; if not, says why in `error`.
+bool imageSizeAllowed(uint64_t width, uint64_t height, std::string& error);
 
 // Decodes `file` (the bytes of a PNG). Bad: a damaged or oversized palette PNG, with the
 // reason in `error`.

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -52,7 +53,8 @@ int intKey(const nlohmann::json& e, const char* key, int fallback, std::string& 
     if (fallback < 0) problem = std::string("missing \"") + key + "\"";
     return fallback;
   }
-  if (!it->is_number_integer()) {
+  if (!it->is_number_integer() || it->get<int64_t>() < INT_MIN || it->get<int64_t>() > INT_MAX ||
+      (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT_MAX))) {
     problem = std::string("\"") + key + "\" should be an integer";
     return 0;
   }
@@ -90,6 +92,10 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
     case FileRead::Ok:
       break;
   }
+  return decodeImage(bytes, error);
+}
+
+std::shared_ptr<Texture> decodeImage(std::string_view bytes, std::string& error) {
   // The sheets are palette images and stay so (a byte a pixel).
   IndexedImage indexed;
   switch (decodeIndexedPng(bytes, indexed, error)) {
@@ -101,9 +107,21 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
     case IndexedPng::NotIndexed:
       break;
   }
+  // Other PNGs go through stb_image (PNG only: the web build's copy decodes nothing else),
+  // once its reading of the header says the image is within the size every decoder keeps to.
+  if (bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) || bytes.size() > size_t(INT_MAX)) {
+    error = "not a PNG file";
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h,
+                             &channels)) {
+    error = stbi_failure_reason();
+    return nullptr;
+  }
+  if (!imageSizeAllowed(uint64_t(w), uint64_t(h), error)) return nullptr;
   // stb_image mallocs the pixels (neither build gives it an allocator of its own), so the
   // texture takes them as they are, with no second copy.
-  int w = 0, h = 0, channels = 0;
   PixelBuffer rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
                                          &w, &h, &channels, 4));
   if (!rgba) {
@@ -179,6 +197,10 @@ void Resources::readIndex() {
     if (problem.empty() &&
         (entry.sprite.width <= 0 || entry.sprite.height <= 0 || entry.sprite.x < 0 || entry.top < 0))
       problem = "the rectangle needs x, y >= 0 and w, h > 0";
+    if (problem.empty() && (int64_t(entry.sprite.x) + entry.sprite.width > kMaxImageSide ||
+                            int64_t(entry.top) + entry.sprite.height > kMaxImageSide))
+      problem =
+          "the rectangle reaches past " + std::to_string(kMaxImageSide) + " pixels, further than any sheet";
     if (problem.empty()) {
       entry.sprite.pixelsPerUnit = ppu;
       if (auto it = e.find("pixelsPerUnit"); it != e.end()) {

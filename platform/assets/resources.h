@@ -143,7 +143,10 @@ inline std::shared_ptr<Texture> loadImage(const std::string& path) {
 }
 
 // Decodes a PNG file into a texture (rows from the bottom); on failure returns nullptr
-// and says why in `error`.
+// and says why in `error`. decodeImage does the same for a file's bytes. An image past
+// kMaxImagePixels or kMaxImageSide (platform/assets/indexed_png.h) is refused from its
+// header, whichever decoder would read it.
 std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& error);
+std::shared_ptr<Texture> decodeImage(std::string_view bytes, std::string& error);
 
 }  // namespace gc

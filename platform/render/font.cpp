@@ -2,7 +2,10 @@
 
 #include <stb/stb_truetype.h>
 
+#include "platform/assets/indexed_png.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace gc {
@@ -13,9 +16,10 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) return nullptr;  // not a font file
   const int size = 1024;
-  std::vector<unsigned char> alpha(size_t(size) * size);
+  // Not cleared here: the baker clears it before it draws.
+  PixelBuffer alpha = allocatePixels(size_t(size) * size);
   std::vector<stbtt_bakedchar> baked(kGlyphCount);
-  int used = stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.data(), size, size, kFirstGlyph,
+  int used = stbtt_BakeFontBitmap(ttf.data(), 0, bakeHeight, alpha.get(), size, size, kFirstGlyph,
                                   kGlyphCount, baked.data());
   if (used <= 0) return nullptr;  // not a font, or the glyphs do not fit
   // The atlas keeps only the rows the glyphs fill (a multiple of 4).
@@ -29,9 +33,13 @@ std::unique_ptr<Font> Font::bake(const std::vector<unsigned char>& ttf, float ba
   font->lineGap_ = (asc - desc + gap) * scale / bakeHeight;
   // White texels with the glyph coverage as alpha, premultiplied (so every channel is the
   // coverage): an indexed texture whose index is the coverage; rows from the bottom.
-  PixelBuffer coverage = allocatePixels(size_t(size) * rowsUsed);
-  for (int y = 0; y < rowsUsed; ++y)
-    std::memcpy(&coverage[size_t(rowsUsed - 1 - y) * size], &alpha[size_t(y) * size], size_t(size));
+  // The baked rows turned over in place, and the buffer cut to them.
+  flipRows(alpha.get(), size_t(size), size_t(rowsUsed));
+  PixelBuffer coverage(static_cast<uint8_t*>(std::realloc(alpha.get(), size_t(size) * rowsUsed)));
+  if (coverage)
+    (void)alpha.release();  // realloc took it
+  else
+    coverage = std::move(alpha);
   Palette grey;
   for (int i = 0; i < 256; ++i) grey[i].fill(uint8_t(i));
   font->texture_ =

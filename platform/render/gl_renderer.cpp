@@ -3,7 +3,13 @@
 #include <GLES2/gl2.h>
 
 #include <stb/stb_image_write.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/log.h"
 #include "platform/render/sprite.h"
@@ -60,6 +66,37 @@ void main() {
 }
 )";
 
+// Draws an indexed texture's colours into an RGBA one: the index of the pixel under each
+// fragment (exactly its centre: no filtering), and its colour from the 256 x 1 palette.
+const char* kExpandVertex = R"(
+attribute vec2 aPos;
+void main() {
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kExpandFragment = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D uIndex;
+uniform sampler2D uPalette;
+uniform vec2 uSize;
+void main() {
+  float i = texture2D(uIndex, gl_FragCoord.xy / uSize).r;
+  gl_FragColor = texture2D(uPalette, vec2(i * (255.0 / 256.0) + 0.5 / 256.0, 0.5));
+}
+)";
+
+void nearestClamped() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -74,6 +111,20 @@ GLuint compile(GLenum type, const char* src) {
   return s;
 }
 
+GLuint link(const char* vertex, const char* fragment) {
+  GLuint program = glCreateProgram();
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, 0, "aPos");
+  glBindAttribLocation(program, 1, "aUV");
+  glBindAttribLocation(program, 2, "aColor");
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  return program;
+}
+
 }  // namespace
 
 namespace {
@@ -81,16 +132,7 @@ uint32_t g_nextRenderer = 1;
 }
 
 GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
-  program_ = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glBindAttribLocation(program_, 0, "aPos");
-  glBindAttribLocation(program_, 1, "aUV");
-  glBindAttribLocation(program_, 2, "aColor");
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  program_ = link(kVertex, kFragment);
   locTex_ = glGetUniformLocation(program_, "uTex");
   locMode_ = glGetUniformLocation(program_, "uMode");
   locTexSize_ = glGetUniformLocation(program_, "uTexSize");
@@ -100,10 +142,41 @@ GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
   ibo_ = b[1];
 }
 
+bool GlRenderer::expandReady() {
+  if (expandTried_) return expand_ != 0;
+  expandTried_ = true;
+  GLuint program = link(kExpandVertex, kExpandFragment);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    return false;
+  }
+  expand_ = program;
+  glUseProgram(expand_);
+  glUniform1i(glGetUniformLocation(expand_, "uIndex"), 0);
+  glUniform1i(glGetUniformLocation(expand_, "uPalette"), 1);
+  locExpandSize_ = glGetUniformLocation(expand_, "uSize");
+  GLint range[2] = {0, 0}, precision = 0;
+  glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+  highFragments_ = precision >= 16;
+  const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+  glGenBuffers(1, &quad_);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glGenFramebuffers(1, &fbo_);
+  return true;
+}
+
 GlRenderer::~GlRenderer() {
   GLuint b[2] = {vbo_, ibo_};
   glDeleteBuffers(2, b);
   glDeleteProgram(program_);
+  if (expand_) {
+    glDeleteProgram(expand_);
+    glDeleteBuffers(1, &quad_);
+    glDeleteFramebuffers(1, &fbo_);
+  }
   // The textures' GPU copies go with the context.
 }
 
@@ -121,42 +194,125 @@ void GlRenderer::upload(const Texture& ct) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    sendRows(t, 0, t.height());
+    sendWhole(t);
     t.clearDirty();
     return;
   }
   if (!t.dirty()) return;
   glBindTexture(GL_TEXTURE_2D, t.gpu.name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (t.filter() != t.gpu.filter) {
     t.gpu.filter = t.filter();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   }
-  sendRows(t, t.dirtyFirstRow(), t.dirtyLastRow() - t.dirtyFirstRow() + 1);
+  if (t.indexed()) {
+    sendWhole(t);  // its pixels are never written: a new filter or alpha kind
+  } else {
+    sendRect(t, t.dirtyFirstColumn(), t.dirtyFirstRow(), t.dirtyLastColumn() - t.dirtyFirstColumn() + 1,
+             t.dirtyLastRow() - t.dirtyFirstRow() + 1);
+  }
   t.clearDirty();
 }
 
-void GlRenderer::sendRows(const Texture& t, int first, int rows) {
-  int w = t.width();
+void GlRenderer::sendWhole(const Texture& t) {
+  // Every texture is made with its pixels (never allocated empty and filled after, which
+  // a browser answers by clearing it first).
+  const int w = t.width(), h = t.height();
+  const size_t count = size_t(w) * h;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (t.indexed()) {
+    if (expandOnGpu(t)) return;
+    // No way to draw into the texture: expanded here, whole.
+    PixelBuffer rgba = allocatePixels(count * 4);
+    t.getPixels(0, 0, w, h, rgba.get());
+    if (!t.premultiplied()) premultiplyAlpha(rgba.get(), count);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
+    uploaded_ += count * 4;
+    return;
+  }
+  uploaded_ += count * 4;
+  if (t.premultiplied()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixel(0, 0));
+    return;
+  }
+  PixelBuffer rgba = allocatePixels(count * 4);
+  std::memcpy(rgba.get(), t.pixel(0, 0), count * 4);
+  premultiplyAlpha(rgba.get(), count);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
+}
+
+void GlRenderer::sendRect(const Texture& t, int x, int first, int w, int rows) {
   uploaded_ += size_t(rows) * w * 4;
-  if (t.premultiplied() && !t.indexed()) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (t.premultiplied() && w == t.width()) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, t.pixel(0, first));
     return;
   }
-  // Expanded or premultiplied a band of rows at a time, so the staging stays small
-  // however large the texture.
+  // Gathered (a rectangle narrower than the texture) and premultiplied a band of rows at a
+  // time, so the staging stays small however large the rectangle.
   int band = std::max(1, int(kStagingBytes / (size_t(w) * 4)));
   for (int y = first; y < first + rows; y += band) {
     int n = std::min(band, first + rows - y);
     size_t count = size_t(n) * w;
-    staging_.resize(count * 4);
-    t.getPixels(0, y, w, n, staging_.data());
+    if (staging_.size() < count * 4) staging_.resize(count * 4);
+    t.getPixels(x, y, w, n, staging_.data());
     if (!t.premultiplied()) premultiplyAlpha(staging_.data(), count);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
   }
+}
+
+bool GlRenderer::expandOnGpu(const Texture& t) {
+  // The indices go up as they are kept, a byte a pixel, with the 256 colours beside them,
+  // and the GPU draws their colours into the RGBA texture: a quarter of the bytes sent,
+  // and nothing expanded here.
+  const int w = t.width(), h = t.height();
+  if (!expandReady()) return false;
+  if (!highFragments_ && std::max(w, h) > 1024) return false;  // pixel centres need more than mediump
+  GLint maxSize = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  if (w > maxSize || h > maxSize || w > maxViewport[0] || h > maxViewport[1]) return false;
+
+  std::array<uint8_t, 256 * 4> colours;
+  std::memcpy(colours.data(), t.palette()->data(), colours.size());
+  if (!t.premultiplied()) premultiplyAlpha(colours.data(), 256);
+
+  GLuint src[2];
+  glGenTextures(2, src);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, src[1]);
+  nearestClamped();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, colours.data());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, src[0]);
+  nearestClamped();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, t.indices());
+
+  // The target: made at its size and drawn whole at once.
+  glBindTexture(GL_TEXTURE_2D, t.gpu.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.gpu.name, 0);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    glUseProgram(expand_);
+    glUniform2f(locExpandSize_, float(w), float(h));
+    glBindTexture(GL_TEXTURE_2D, src[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    uploaded_ += size_t(w) * h + 256 * 4;
+  }
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteTextures(2, src);
+  glBindTexture(GL_TEXTURE_2D, t.gpu.name);
+  return ok;
 }
 
 void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) {
@@ -164,16 +320,30 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   uploaded_ = 0;
   // Textures that went since the last frame (a stage's canvases): free their GPU copies.
   // One renderer draws at a time, so copies of any other went with its context.
+  bool deleted = false;
   for (const ReleasedGpuTexture& r : releasedGpuTextures())
     if (r.owner == id_) {
       GLuint name = r.name;
       glDeleteTextures(1, &name);
+      deleted = true;
     }
   releasedGpuTextures().clear();
+#if defined(__GLIBC__)
+  // A driver that keeps textures in the process's memory (a software one) frees them into
+  // glibc's heap, which keeps freed pages: give them back, as the resources do when a
+  // scene's sheets go (which is a frame before their GPU copies do).
+  if (deleted) {
+    glFinish();
+    malloc_trim(0);
+  }
+#else
+  (void)deleted;
+#endif
+  // Uploads first: an indexed texture is drawn into its RGBA copy with a viewport of its own.
+  for (const Texture* t : list.textures()) upload(*t);
   glViewport(0, 0, width, height);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClear(GL_COLOR_BUFFER_BIT);
-  for (const Texture* t : list.textures()) upload(*t);
   if (list.batches().empty()) return;
 
   int quads = list.quadCount();

@@ -98,25 +98,33 @@ void Texture::setPixels(int x, int y, int w, int h, const uint8_t* rgba) {
   assert(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= width_ && y + h <= height_);
   if (w == 0 || h == 0) return;
   for (int row = 0; row < h; ++row) std::memcpy(pixel(x, y + row), rgba + size_t(row) * w * 4, size_t(w) * 4);
-  markDirtyRows(y, y + h - 1);
+  markDirty(x, y, x + w - 1, y + h - 1);
 }
 
-void Texture::markDirtyRows(int firstRow, int lastRow) {
+void Texture::markDirty(int firstColumn, int firstRow, int lastColumn, int lastRow) {
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, height_ - 1);
-  if (firstRow > lastRow) return;
+  firstColumn = std::max(firstColumn, 0);
+  lastColumn = std::min(lastColumn, width_ - 1);
+  if (firstRow > lastRow || firstColumn > lastColumn) return;
   if (dirty()) {
     dirtyFirst_ = std::min(dirtyFirst_, firstRow);
     dirtyLast_ = std::max(dirtyLast_, lastRow);
+    dirtyLeft_ = std::min(dirtyLeft_, firstColumn);
+    dirtyRight_ = std::max(dirtyRight_, lastColumn);
   } else {
     dirtyFirst_ = firstRow;
     dirtyLast_ = lastRow;
+    dirtyLeft_ = firstColumn;
+    dirtyRight_ = lastColumn;
   }
 }
 
 void Texture::clearDirty() {
   dirtyFirst_ = 0;
   dirtyLast_ = -1;
+  dirtyLeft_ = 0;
+  dirtyRight_ = -1;
 }
 
 // ---- Sprite ----

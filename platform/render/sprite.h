@@ -3,8 +3,9 @@
 // A Texture is 8-bit pixels kept on the CPU (rows from the bottom, so pixel (0, 0)
 // is the bottom left), with a GPU copy that a renderer uploads when it is dirty. Pixels
 // can be read and replaced whole or by a rectangle; the dirty rows are tracked so that
-// a renderer uploads only what changed. Code that writes through pixel() marks the rows
-// itself (markDirtyRows). Textures have no mipmaps and clamp at the edges; the filter is
+// a renderer uploads only what changed (the dirty rectangle: rows, and the columns of
+// those rows). Code that writes through pixel() marks what it wrote itself (markDirty,
+// markDirtyRows for whole rows). Textures have no mipmaps and clamp at the edges; the filter is
 // chosen. Headless, images decode and pixels are real; nothing is uploaded.
 //
 // A texture is RGBA (four bytes a pixel) or indexed: one byte a pixel naming a colour of
@@ -18,8 +19,9 @@
 // premultiplies a straight texture's rows as it uploads them.
 //
 //   auto tex = std::make_shared<Texture>(64, 32, TextureFilter::Nearest);
-//   tex->pixel(3, 4)[3] = 0;  tex->markDirtyRows(4, 4);
-//   // a renderer: if (tex->dirty()) upload rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
+//   tex->pixel(3, 4)[3] = 0;  tex->markDirty(3, 4, 3, 4);
+//   // a renderer: if (tex->dirty()) upload columns dirtyFirstColumn()..dirtyLastColumn()
+//   // of rows dirtyFirstRow()..dirtyLastRow(); tex->clearDirty();
 //
 // A Sprite is a rectangle of a texture (a sprite sheet) with a pivot and a scale:
 // `pixelsPerUnit` texture pixels make one world unit, unless the sprite has a
@@ -84,6 +86,9 @@ class Texture {
   bool premultiplied() const { return premultiplied_; }
   void setPremultiplied(bool p);
   bool indexed() const { return palette_ != nullptr; }
+  // An indexed texture's indices (width * height bytes, rows from the bottom) and palette.
+  const uint8_t* indices() const { return indexed() ? pixels_.get() : nullptr; }
+  const Palette* palette() const { return palette_.get(); }
   // The bytes kept: four a pixel, or one when indexed.
   size_t byteCount() const { return size_t(width_) * height_ * (indexed() ? 1 : 4); }
   // An RGBA texture's bytes, row by row from the bottom row up.
@@ -97,10 +102,15 @@ class Texture {
   // Replaces a rectangle; `rgba` holds w * h pixels, rows from the bottom.
   void setPixels(int x, int y, int w, int h, const uint8_t* rgba);
   // Marks rows changed by direct writes through pixel() (inclusive, clamped to the texture).
-  void markDirtyRows(int firstRow, int lastRow);
-  // Rows changed since the renderer last uploaded, or an empty range.
+  void markDirtyRows(int firstRow, int lastRow) { markDirty(0, firstRow, width_ - 1, lastRow); }
+  // Marks a rectangle changed (inclusive corners, clamped to the texture).
+  void markDirty(int firstColumn, int firstRow, int lastColumn, int lastRow);
+  // The rectangle changed since the renderer last uploaded: rows (an empty range when
+  // nothing changed) and columns.
   int dirtyFirstRow() const { return dirtyFirst_; }
   int dirtyLastRow() const { return dirtyLast_; }
+  int dirtyFirstColumn() const { return dirtyLeft_; }
+  int dirtyLastColumn() const { return dirtyRight_; }
   bool dirty() const { return dirtyFirst_ <= dirtyLast_; }
   void clearDirty();
   // The GPU copy: which renderer made it (0: none yet) and its name there. A texture
@@ -123,7 +133,7 @@ class Texture {
     assert(!indexed() && "an indexed texture's pixels are read through getPixels");
     return &pixels_[(size_t(y) * width_ + x) * 4];
   }
-  int dirtyFirst_ = 0, dirtyLast_ = -1;
+  int dirtyFirst_ = 0, dirtyLast_ = -1, dirtyLeft_ = 0, dirtyRight_ = -1;
 };
 
 // Multiplies `count` RGBA pixels' colours by their alpha, in place (rounded), and back:

@@ -169,6 +169,9 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
     "no/width": {"sheet": 0, "x": 0, "y": 0, "h": 1},
     "too/wide": {"sheet": 0, "x": 2, "y": 0, "w": 9, "h": 1},
     "bad/size": {"sheet": 0, "x": 0, "y": 0, "w": 1, "h": 1, "size": [1, 0]},
+    "far/right": {"sheet": 0, "x": 2147483600, "y": 0, "w": 100, "h": 1},
+    "far/down": {"sheet": 0, "x": 0, "y": 2147483647, "w": 1, "h": 1},
+    "past/int": {"sheet": 0, "x": 0, "y": 0, "w": 4294967297, "h": 1},
     "lost/sheet": {"sheet": 1, "x": 0, "y": 0, "w": 1, "h": 1}}})");
   test::TestEngine t;
   ::testing::internal::CaptureStderr();
@@ -178,6 +181,7 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
   EXPECT_EQ(findSprite("no/sheet"), nullptr);
   EXPECT_EQ(findSprite("no/width"), nullptr);
   EXPECT_EQ(findSprite("bad/size"), nullptr);
+  for (const char* far : {"far/right", "far/down", "past/int"}) EXPECT_EQ(findSprite(far), nullptr) << far;
   std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->pixelsPerUnit, 200);  // the default scale
@@ -189,6 +193,10 @@ TEST_F(DataFolder, BadEntriesAreNamedAndSkipped) {
   EXPECT_NE(said.find("sprite \"no/width\": missing \"w\""), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"bad/size\": \"size\" should be [width, height]"), std::string::npos) << said;
   EXPECT_NE(said.find("sprite \"too/wide\" reaches outside"), std::string::npos) << said;
+  EXPECT_NE(said.find("sprite \"far/right\": the rectangle reaches past 16384 pixels"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("sprite \"far/down\": the rectangle reaches past"), std::string::npos) << said;
+  EXPECT_NE(said.find("sprite \"past/int\": \"w\" should be an integer"), std::string::npos) << said;
   EXPECT_NE(
       said.find("cannot read sprite sheet " + (folder_ / "sprites" / "gone.png").string() + ": no such file"),
       std::string::npos)

@@ -210,6 +210,49 @@ TEST(IndexedPng, DamagedFilesAreRefusedWithTheirFault) {
   }
 }
 
+TEST(IndexedPng, ImagesClaimingTooManyPixelsAreRefusedByEitherDecoder) {
+  // Small files whose headers claim huge images: each would take gigabytes if decoded.
+  fs::path folder = fs::temp_directory_path() / ("gc-bombs-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string sig("\x89PNG\r\n\x1a\n", 8);
+  auto truecolour = [&](uint32_t w, uint32_t h) {
+    PalettePng png;
+    png.width = w;
+    png.height = h;
+    // The first rows of an RGBA image, deflated: a decoder that believed the header
+    // would allocate it all before finding the data short.
+    return sig + png.header(8, 6) + chunk("IDAT", deflate(std::string(1 << 20, '\0'))) + chunk("IEND", "");
+  };
+  PalettePng palette = everyFilter();
+  palette.width = palette.height = 16000;
+  PalettePng palettePastSide = everyFilter();
+  palettePastSide.width = 20000;
+  palettePastSide.height = 1;
+  struct Case {
+    const char* what;
+    std::string file, says;
+  } cases[] = {
+      {"palette", palette.file(), "16000 x 16000 pixels"},
+      {"palette, past the longest side", palettePastSide.file(), "20000 x 1 pixels"},
+      {"truecolour", truecolour(16000, 16000), "16000 x 16000 pixels"},
+      {"truecolour, past the longest side", truecolour(40000, 2), "40000 x 2 pixels"},
+      {"not a PNG", std::string("GIF89a\x10\x00\x10\x00\x00\x00\x00", 13), "not a PNG file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder / "bomb.png", std::ios::binary | std::ios::trunc) << c.file;
+    std::string error;
+    EXPECT_EQ(decodeImageFile((folder / "bomb.png").string(), error), nullptr);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  // Within the limits, a truecolour image still decodes.
+  unsigned char rgba[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(stbi_write_png((folder / "ok.png").c_str(), 1, 1, 4, rgba, 4));
+  std::string error;
+  EXPECT_NE(decodeImageFile((folder / "ok.png").string(), error), nullptr) << error;
+  fs::remove_all(folder);
+}
+
 TEST(IndexedPng, ASheetLoadsAsAnIndexedTextureAndDrawsItsColours) {
   fs::path folder = fs::temp_directory_path() / ("gc-indexed-" + std::to_string(::getpid()));
   fs::create_directories(folder);

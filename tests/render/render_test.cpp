@@ -50,6 +50,8 @@ TEST(Texture, RectangleUpdatesWriteOnlyTheirPixelsAndMarkTheirRows) {
   tex.setPixels(1, 2, 2, 2, patch);
   EXPECT_EQ(tex.dirtyFirstRow(), 2);
   EXPECT_EQ(tex.dirtyLastRow(), 3);
+  EXPECT_EQ(tex.dirtyFirstColumn(), 1);
+  EXPECT_EQ(tex.dirtyLastColumn(), 2);
   EXPECT_EQ(tex.pixel(1, 2)[0], 1);
   EXPECT_EQ(tex.pixel(2, 2)[0], 2);
   EXPECT_EQ(tex.pixel(1, 3)[0], 3);
@@ -61,11 +63,16 @@ TEST(Texture, RectangleUpdatesWriteOnlyTheirPixelsAndMarkTheirRows) {
   tex.getPixels(1, 2, 2, 2, back);
   EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(patch, patch + 16));
 
-  // Direct writes mark their rows; the range grows to cover both changes.
-  tex.pixel(0, 5)[3] = 9;
-  tex.markDirtyRows(5, 5);
+  // Direct writes mark what they wrote; the rectangle grows to cover both changes.
+  tex.pixel(3, 5)[3] = 9;
+  tex.markDirty(3, 5, 3, 5);
   EXPECT_EQ(tex.dirtyFirstRow(), 2);
   EXPECT_EQ(tex.dirtyLastRow(), 5);
+  EXPECT_EQ(tex.dirtyFirstColumn(), 1);
+  EXPECT_EQ(tex.dirtyLastColumn(), 3);
+  tex.clearDirty();
+  tex.markDirty(2, 1, 9, 1);  // clamped to the texture
+  EXPECT_EQ(tex.dirtyLastColumn(), 3);
   tex.clearDirty();
   tex.markDirtyRows(-3, 0);  // clamped to the texture
   EXPECT_EQ(tex.dirtyFirstRow(), 0);

@@ -127,6 +127,36 @@ TEST_F(PixelTest, IndexedTexturesGoUpInBandsOfExpandedRows) {
   expectColor(at({4.7f, 1.2f}), {72, 234, 128}, "half-transparent green over the sky");
 }
 
+TEST_F(PixelTest, UploadsSendIndicesForPaletteTexturesAndOnlyTheChangedRectangle) {
+  // A palette sheet goes up a byte a pixel with its colours, not expanded to four.
+  const int w = 512, h = 256;
+  PixelBuffer indices = allocatePixels(size_t(w) * h);
+  for (size_t i = 0; i < size_t(w) * h; ++i) indices[i] = uint8_t(i % 3);
+  Palette palette{};
+  palette[0] = {255, 0, 0, 255};
+  palette[1] = palette[2] = {0, 0, 255, 255};
+  auto sheet = std::make_shared<Texture>(w, h, std::move(indices), palette, TextureFilter::Nearest);
+  sheet->setPremultiplied(true);
+  sprite("Sheet", sheet, {-4, 0, 0}, 0);
+  t_.frames(1);
+  backend_->draw(t_.engine);
+  EXPECT_EQ(backend_->renderer().uploadedBytes(), size_t(w) * h + 256 * 4);
+  backend_->draw(t_.engine);
+  EXPECT_EQ(backend_->renderer().uploadedBytes(), 0u) << "nothing changed";
+
+  // A canvas: a few pixels changed in the middle go up as their rectangle.
+  auto canvas = solid(0, 255, 0, 64, 64);
+  sprite("Canvas", canvas, {4, 0, 0}, 0, {4, 4});
+  backend_->draw(t_.engine);
+  uint8_t red[4 * 4 * 4];
+  for (size_t i = 0; i < sizeof red; ++i) red[i] = i % 4 == 1 || i % 4 == 2 ? 0 : 255;
+  canvas->setPixels(30, 30, 4, 4, red);
+  backend_->draw(t_.engine);
+  EXPECT_EQ(backend_->renderer().uploadedBytes(), size_t(4 * 4 * 4));
+  expectColor(at({4, 0}), {255, 0, 0}, "the patch is drawn");
+  expectColor(at({4.9f, 0}), {0, 255, 0}, "beside it the canvas is as it was");
+}
+
 TEST_F(PixelTest, TintFlipAndTiledSprite) {
   // A texture half green (left) and half white (right).
   auto tex = std::make_shared<Texture>(2, 1, TextureFilter::Nearest);

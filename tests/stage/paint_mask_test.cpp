@@ -377,7 +377,7 @@ TEST(PaintMask, ScrubbingTheDustFillsTheBarAtItsCount) {
   }
 }
 
-TEST(PaintMask, TheTextureGetsExactlyTheChangedRows) {
+TEST(PaintMask, TheTextureGetsExactlyTheChangedRectangle) {
   Rig rig(64, 48, 255);
   PaintMask& m = rig.addMask([](PaintMask& mm) { mm.brushSize = 4; });
   Texture& tex = *m.canvas();
@@ -390,28 +390,37 @@ TEST(PaintMask, TheTextureGetsExactlyTheChangedRows) {
     std::vector<uint8_t> shownBefore = test::pixelsOf(tex);
     input().feedPointer(rig.screenOf(x, y), down);
     rig.t.frames(1);
-    int first = INT_MAX, last = -1;
-    size_t row = size_t(m.texWidth()) * 4;
+    int first = INT_MAX, last = -1, left = INT_MAX, right = -1;
     for (int r = 0; r < m.texHeight(); ++r)
-      if (!std::equal(before.begin() + r * row, before.begin() + (r + 1) * row,
-                      m.pixels().begin() + r * row)) {
+      for (int c = 0; c < m.texWidth(); ++c) {
+        size_t k = (size_t(r) * m.texWidth() + c) * 4;
+        if (std::equal(before.begin() + k, before.begin() + k + 4, m.pixels().begin() + k)) continue;
         first = std::min(first, r);
         last = r;
+        left = std::min(left, c);
+        right = std::max(right, c);
       }
     if (last < 0) {
       EXPECT_FALSE(tex.dirty());
     } else {
       EXPECT_EQ(tex.dirtyFirstRow(), first);
       EXPECT_EQ(tex.dirtyLastRow(), last);
+      EXPECT_EQ(tex.dirtyFirstColumn(), left);
+      EXPECT_EQ(tex.dirtyLastColumn(), right);
     }
     EXPECT_EQ(test::pixelsOf(tex), m.pixels());
-    // Rows outside the dirty ones were not touched.
+    // Pixels outside the dirty rectangle were not touched.
+    int touchedOutside = 0;
     for (int r = 0; r < m.texHeight(); ++r)
-      if (!tex.dirty() || r < tex.dirtyFirstRow() || r > tex.dirtyLastRow()) {
-        EXPECT_TRUE(std::equal(shownBefore.begin() + r * row, shownBefore.begin() + (r + 1) * row,
-                               tex.pixels().begin() + r * row))
-            << r;
+      for (int c = 0; c < m.texWidth(); ++c) {
+        if (tex.dirty() && r >= tex.dirtyFirstRow() && r <= tex.dirtyLastRow() &&
+            c >= tex.dirtyFirstColumn() && c <= tex.dirtyLastColumn())
+          continue;
+        size_t k = (size_t(r) * m.texWidth() + c) * 4;
+        touchedOutside +=
+            !std::equal(shownBefore.begin() + k, shownBefore.begin() + k + 4, tex.pixels().begin() + k);
       }
+    EXPECT_EQ(touchedOutside, 0);
     tex.clearDirty();
     return last < 0 ? 0 : last - first + 1;
   };

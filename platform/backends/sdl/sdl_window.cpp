@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/sdl_window.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -155,6 +156,10 @@ bool SdlWindow::pollEvents(Input& in) {
 }
 
 void SdlWindow::present() {
+  // The frame's commands go to the driver now. A swap of the offscreen driver's surface
+  // shows nothing and flushes nothing, and without this the driver kept every frame's
+  // commands queued, with the vertex data and uploads they name (gigabytes over a path).
+  glFlush();
   SDL_GL_SwapWindow(window_);
 }
 

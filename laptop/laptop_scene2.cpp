@@ -34,7 +34,7 @@ constexpr Rect kScrewAreas[4] = {
     {2.54f, 4.74f, -2.12f, -0.4f},
     {-4.21f, -2.08f, -2.25f, -0.56f},
 };
-constexpr Vec2 kScrewdriverArrow{-4.95f, -0.08f};
+constexpr Vec2 kScrewdriverArrow{-4.45f, -0.08f};
 constexpr Vec2 kPliersArrow{5.21f, 0.4f};
 constexpr Vec2 kBrokenPartArrow{0.07f, 1.16f};
 constexpr Rect kBrokenPart[] = {{-2.97f, 2.5f, -0.96f, 1.76f}};
@@ -74,7 +74,7 @@ Sequence LaptopScene2::ScerwBtnShow() {
 }
 
 void LaptopScene2::scew_DriverButton() {
-  bringTool<LaptopScene2Drag>(*ScrewButton, named("ScrerwDriver"), {-5.19f, -1.12f, 0}, kScrewdriverArrow);
+  bringTool<LaptopScene2Drag>(*ScrewButton, named("ScrerwDriver"), {-4.69f, -1.12f, 0}, kScrewdriverArrow);
 }
 
 void LaptopScene2::screwdriverReady() {

@@ -165,30 +165,37 @@ void DrawList::emitHouseAds(const Ads& ads, const Engine& engine, const Camera& 
     addQuad(tex, Material::Normal, q, uv, color);
   };
   const float full[4] = {0, 0, 1, 1};
-  auto drawPicture = [&](float cx, float cy, float height) {
-    if (!picture || !picture->texture) return;
-    const Texture& t = *picture->texture;
-    Vec2 size = picture->size();
+  // A sprite of the sheets centred at (cx, cy), `height` pixels high; false if it is missing.
+  auto drawSprite = [&](const Sprite* sprite, float cx, float cy, float height) {
+    if (!sprite || !sprite->texture) return false;
+    const Texture& t = *sprite->texture;
+    Vec2 size = sprite->size();
     float pw = size.y > 0 ? height * size.x / size.y : height;
-    float uv[4] = {float(picture->x) / t.width(), float(picture->y) / t.height(),
-                   float(picture->x + picture->width) / t.width(),
-                   float(picture->y + picture->height) / t.height()};
+    float uv[4] = {float(sprite->x) / t.width(), float(sprite->y) / t.height(),
+                   float(sprite->x + sprite->width) / t.width(),
+                   float(sprite->y + sprite->height) / t.height()};
     rect(&t, cx - pw / 2, cy - height / 2, cx + pw / 2, cy + height / 2, uv, packColor(1, 1, 1, 1));
+    return true;
   };
   if (banner) {
     float bh = h * 0.1f;
     rect(white_.get(), 0, 0, w, bh, full, packColor(1.0f, 0.70f, 0.25f, 1));     // handle orange
     rect(white_.get(), 0, bh - h * 0.008f, w, bh, full, packColor(1, 1, 1, 1));  // a white rim
-    drawPicture(w / 2, bh * 0.45f, bh * 0.8f);
+    drawSprite(picture, w / 2, bh * 0.45f, bh * 0.8f);
   }
   if (card) {
     rect(white_.get(), 0, 0, w, h, full, packColor(0.15f, 0.21f, 0.27f, 0.85f));  // dim the game
-    float cw = h * 1.1f, ch = h * 0.8f, cx = w / 2, cy = h / 2;
-    rect(white_.get(), cx - cw / 2 - h * 0.012f, cy - ch / 2 - h * 0.012f, cx + cw / 2 + h * 0.012f,
-         cy + ch / 2 + h * 0.012f, full, packColor(1, 1, 1, 1));
-    rect(white_.get(), cx - cw / 2, cy - ch / 2, cx + cw / 2, cy + ch / 2, full,
-         packColor(1, 0.94f, 0.6f, 1));  // a soft yellow card
-    drawPicture(cx, cy, ch * 0.7f);
+    // The game's rounded card (its art, 440 x 320), the other path's picture on it and the
+    // close button on its top right corner, where a grown-up looks for it.
+    float ch = h * 0.8f, cw = ch * 440 / 320, cx = w / 2, cy = h / 2;
+    const Sprite* cardArt = res ? res->findSprite("shell/ad_card") : nullptr;
+    if (!drawSprite(cardArt, cx, cy, ch)) {
+      rect(white_.get(), cx - cw / 2, cy - ch / 2, cx + cw / 2, cy + ch / 2, full,
+           packColor(1, 0.94f, 0.6f, 1));
+    }
+    drawSprite(picture, cx, cy - ch * 0.03f, ch * 0.66f);
+    drawSprite(res ? res->findSprite("ui/no") : nullptr, cx + cw / 2 - ch * 0.06f, cy + ch / 2 - ch * 0.06f,
+               ch * 0.2f);
   }
 }
 

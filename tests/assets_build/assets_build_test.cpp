@@ -292,6 +292,37 @@ class Packer : public ::testing::Test {
 
 const unsigned char kRed[4] = {255, 0, 0, 255}, kBlue[4] = {0, 0, 255, 255}, kClear[4] = {0, 0, 0, 0};
 
+TEST_F(Packer, DrawsArtToWholePixelsThatASolidShapeFillsToTheEdge) {
+  // A white square of w x h SVG pixels at a density: a plain zoom ends in a partly covered
+  // row and column (half-transparent), which a stretched mask shows as a band.
+  struct Case {
+    int w, h, ppu, pixelsW, pixelsH;
+  } cases[] = {
+      {8, 8, 154, 13, 13},     // 12.32 pixels: rounded up, the square stretched to fill them
+      {63, 41, 200, 126, 82},  // a whole number already (the dust canvases): kept exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.ppu));
+    std::string svg = (dir / "square.svg").string(), png = (dir / "square.png").string();
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << c.w << "\" height=\"" << c.h
+                       << "\" viewBox=\"0 0 " << c.w << " " << c.h << "\"><rect width=\"" << c.w
+                       << "\" height=\"" << c.h << "\" fill=\"#FFFFFF\"/></svg>\n";
+    ASSERT_EQ(run("draw --svg '" + svg + "' --out '" + png + "' --ppu " + std::to_string(c.ppu) +
+                  " --rsvg '" + GC_RSVG + "'"),
+              0)
+        << messages;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, c.pixelsW);
+    EXPECT_EQ(h, c.pixelsH);
+    int partial = 0;
+    for (int i = 0; i < w * h; ++i) partial += px[i * 4 + 3] != 255;
+    stbi_image_free(px);
+    EXPECT_EQ(partial, 0) << "pixels the square leaves partly transparent";
+  }
+}
+
 TEST_F(Packer, SpreadsArtOverSheetsAndJoinsTheGroupsInOneIndex) {
   ASSERT_EQ(
       pack("big", sprite("a", 100, 60, kRed) + sprite("b", 100, 60, kBlue) + sprite("c", 100, 60, kRed), 128),

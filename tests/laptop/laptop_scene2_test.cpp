@@ -75,9 +75,9 @@ TEST(LaptopScene2, ScrewButtonShowsAfterHalfASecondAndThenStaysHidden) {
   EXPECT_FALSE(s.button->activeSelf());
   EXPECT_EQ(s.played(s.sound().buttonClick), 1);
   s.t.seconds(1.1);
-  EXPECT_NEAR(s.driver->position().x, -5.19f, 1e-4f);
+  EXPECT_NEAR(s.driver->position().x, -4.69f, 1e-4f);
   EXPECT_NE(s.driver->get<LaptopScene2Drag>(), nullptr);
-  EXPECT_TRUE(s.arrowAt({-4.95f, -0.08f}));
+  EXPECT_TRUE(s.arrowAt({-4.45f, -0.08f}));
   s.t.seconds(10);
   EXPECT_FALSE(s.button->activeSelf());
 }
@@ -96,7 +96,7 @@ TEST(LaptopScene2, TheScrewdriverOnAnotherScrewDoesNothingAndGoesBackOnRelease) 
   s.release();
   EXPECT_EQ(s.driver->localPosition(), rest);
   EXPECT_EQ(s.driver->get<SpriteRenderer>()->sortingOrder, 20);
-  EXPECT_TRUE(s.arrowAt({-4.95f, -0.08f}));
+  EXPECT_TRUE(s.arrowAt({-4.45f, -0.08f}));
 }
 
 TEST(LaptopScene2, ReachingTheCurrentScrewSeatsTheScrewdriver) {

@@ -283,18 +283,77 @@ TEST_F(PixelTest, OneDrawCallPerRunOfATexture) {
   EXPECT_EQ(backend_->renderer().drawCalls(), 2);
 }
 
-TEST_F(PixelTest, HouseCardCoversTheGameAndTheBannerSitsAtTheBottom) {
+// The game's own art, as the build drew and packed it.
+class BuiltArtPixelTest : public PixelTest {
+ protected:
+  void SetUp() override {
+    PixelTest::SetUp();
+    setDataFolder(GC_DATA_DIR);
+  }
+  // A new offscreen surface of w x h pixels; the frame after it lays the screen out anew.
+  void screen(int w, int h) {
+    backend_ = std::make_unique<SdlBackend>(WindowOptions{w, h, false, true});
+    std::string error;
+    ASSERT_TRUE(backend_->createSurface(t_.engine, {w, h}, error)) << error;
+    t_.frames(1);
+  }
+  std::vector<uint8_t> frame(int w, int h) {
+    backend_->draw(t_.engine);
+    return backend_->renderer().readPixels(w, h);
+  }
+};
+
+TEST_F(BuiltArtPixelTest, StretchedDimmerIsEvenToTheLastPixel) {
+  // The overlays' mask: the shared white sprite stretched over the whole screen, tinted as
+  // the settings panel's, over a white wall. A sprite whose drawn edge is only partly
+  // covered leaves a band of the game undimmed at the right and the top or bottom.
+  sprite("Wall", solid(255, 255, 255), {0, 0, 0}, 0, {40, 12});
+  auto& mask = t_.scene().create("MaskingImage");
+  auto& rt = mask.add<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.size = {0, 0};
+  auto& img = mask.add<Image>();
+  img.sprite = t_.engine.service<Resources>().findSprite("ui/white");
+  ASSERT_NE(img.sprite, nullptr);
+  img.tint = {0x26 / 255.0f, 0x35 / 255.0f, 0x45 / 255.0f, 0x99 / 255.0f};
+  for (auto [w, h] : {std::pair{320, 240}, std::pair{320, 180}, std::pair{420, 180}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    screen(w, h);
+    auto px = frame(w, h);
+    const uint8_t* first = &px[0];
+    EXPECT_LT(first[0], 140) << "dimmed";
+    int off = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        bool same = std::abs(p[0] - first[0]) <= 2 && std::abs(p[1] - first[1]) <= 2 &&
+                    std::abs(p[2] - first[2]) <= 2;
+        if (!same && off++ == 0) firstX = x, firstY = y;
+      }
+    EXPECT_EQ(off, 0) << "pixels dimmed less or more than the rest, the first at " << firstX << ", " << firstY
+                      << " (from the bottom left)";
+  }
+}
+
+TEST_F(BuiltArtPixelTest, HouseCardIsTheGamesCardWithACloseButtonAndTheBannerSitsAtTheBottom) {
   sprite("Wall", solid(255, 0, 0), {0, 0, 0}, 0, {20, 12});
   Ads& ads = t_.engine.service<Ads>();
   ads.initialise();  // the house banner comes up with it
   t_.frames(1);
-  expectColor(atScreen(160, 5), {255, 179, 64}, "banner strip at the bottom");
+  expectColor(atScreen(20, 5), {255, 179, 64}, "banner strip at the bottom, beside its picture");
   expectColor(atScreen(160, 120), {255, 0, 0}, "the game above the banner");
   ads.loadInterstitial();
   ads.showInterstitial();
-  expectColor(atScreen(160, 90), {255, 240, 153}, "the card in the middle");
+  // The card is 0.8 of the height (144 px) and 440 / 320 as wide (198 px), centred.
   Pixel corner = atScreen(5, 175);
   EXPECT_LT(corner.r, 90) << "the game under the card is dimmed";
+  Pixel cardCorner = atScreen(160 - 97, 90 - 70);
+  EXPECT_LT(cardCorner.g, 90) << "the card's corner is rounded: the dimmed game shows there";
+  expectColor(atScreen(160 - 80, 90), {255, 240, 154}, "the card's yellow face, left of the picture");
+  Pixel close = atScreen(160 + 99 - 9, 90 + 72 - 9 - 6);  // below the cross's middle
+  EXPECT_GT(close.r, 200) << "the red close button at the top right corner";
+  EXPECT_LT(close.g, 140) << "the red close button at the top right corner";
 }
 
 TEST_F(PixelTest, TexturesComeBackInANewRendererAndGoneOnesAreFreed) {

@@ -1,6 +1,13 @@
-// spritepack: packs the rasterised art into sprite sheets and writes the sprite index.
+// spritepack: draws the art, packs it into sprite sheets and writes the sprite index.
 //
-// The asset build (assets/CMakeLists.txt) runs it in two steps:
+// The asset build (assets/CMakeLists.txt) runs it in three steps:
+//
+//   spritepack draw --svg FILE --out FILE.png --ppu 154 --rsvg /usr/bin/rsvg-convert
+//     draws one SVG at --ppu pixels per world unit (the SVG is at 100) into a whole number
+//     of pixels each way, the art stretched to fill them. Drawn at its plain zoom, a
+//     sprite whose size is not a whole number of pixels ends in a last row and column
+//     the art covers only in part: half-transparent, and a solid sprite stretched over
+//     the screen (a dimming mask) would leave a band of it undimmed.
 //
 //   spritepack pack --list ui.list --sheets <data>/sprites --prefix ui --out ui.json
 //                   [--max 2048x1024] [--padding 2] [--ppu 154] [--quantise /usr/bin/pngquant]
@@ -277,6 +284,27 @@ void recompress(const std::string& program, const std::string& file) {
                   ")");
 }
 
+// The drawn size in pixels of `units` world units: what a plain zoom would give (the
+// art's extent rounded up), so that art drawn at a whole number of pixels a unit, like
+// the paint-mask canvases, keeps its pixels exactly.
+int drawnPixels(double units, int ppu) {
+  return std::max(1, int(std::ceil(units * ppu - 1e-6)));
+}
+
+int drawSvg(const std::map<std::string, std::string>& opt) {
+  Sprite s;
+  s.svg = opt.at("--svg");
+  readRoot(s);
+  const int ppu = std::stoi(opt.at("--ppu"));
+  const int w = drawnPixels(s.size[0], ppu), h = drawnPixels(s.size[1], ppu);
+  std::string cmd = quoted(opt.at("--rsvg")) + " --width=" + std::to_string(w) +
+                    " --height=" + std::to_string(h) + " --output " + quoted(opt.at("--out")) + " " +
+                    quoted(opt.at("--svg"));
+  int status = std::system(cmd.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Failure(opt.at("--rsvg") + " failed on " + s.svg);
+  return 0;
+}
+
 int packGroup(const std::map<std::string, std::string>& opt) {
   const std::string listFile = opt.at("--list"), sheetDir = opt.at("--sheets"), prefix = opt.at("--prefix");
   // "--max 2048" or "--max 2048x1024": the largest sheet. A group with a sprite taller than
@@ -446,7 +474,8 @@ int writeIndex(const std::map<std::string, std::string>& opt, const std::vector<
 }
 
 int usage() {
-  std::cerr << "usage: spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
+  std::cerr << "usage: spritepack draw --svg FILE --out FILE --ppu N --rsvg PROGRAM\n"
+               "       spritepack pack --list FILE --sheets DIR --prefix NAME --out FILE [--max N|WxH] "
                "[--padding N]"
                " [--ppu N] [--stage yes] [--quantise PROGRAM] [--recompress PROGRAM]\n"
                "       spritepack index --out FILE --ppu N PART.json...\n";
@@ -468,6 +497,9 @@ int main(int argc, char** argv) {
       rest.push_back(a);
   }
   try {
+    if (command == "draw" && opt.count("--svg") && opt.count("--out") && opt.count("--ppu") &&
+        opt.count("--rsvg"))
+      return drawSvg(opt);
     if (command == "pack" && opt.count("--list") && opt.count("--sheets") && opt.count("--prefix") &&
         opt.count("--out"))
       return packGroup(opt);

@@ -3,7 +3,8 @@
 // MainMenu starts the music, brings up the privacy box until a parent has confirmed the
 // notice once ("Privacy" = 1 in the stored settings), and then shows the advertising
 // banner (or asks the advertising service to initialise). Its buttons: Play (straight to
-// the selection scene), Rate (the game's store page), the maker's site, and the privacy
+// the selection scene, once its data is in: in the browser it comes just after the
+// menu's first frame), Rate (the game's store page), the maker's site, and the privacy
 // notice again.
 //
 // ConcentAndPolicy answers the privacy box's buttons: Accept and Decline store the
@@ -34,6 +35,7 @@ class MainMenu : public Behaviour {
   SceneObject* PrivacyBox = nullptr;
 
   void onStart() override;
+  void onUpdate() override;
   void PlayBtn();
   void RateBtn();
   void VisitSite();
@@ -41,6 +43,10 @@ class MainMenu : public Behaviour {
   void OKBtn();
   void HomeBtn();
   void replayBtn();
+
+ private:
+  void goToSelection();
+  bool playPressed_ = false;
 };
 
 class ConcentAndPolicy : public Behaviour {

@@ -151,9 +151,11 @@ test('Play waits on the menu until the rest of the shell\'s art is in, then open
   });
   const page = await open(server.url, context);
   await presentedMark(page, 'MainMenu');
-  const accept = await buttonFor(page, 'ConcentAndPolicy.Accept');
+  let accept = null;
+  for (let i = 0; i < 60 && !(accept = await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
   if (accept) await tap(page, accept);
   await waitFor(page, () => window.gadget.locate('PlayBtn'));
+  await page.waitForTimeout(300);
   await tap(page, 'PlayBtn');
   await page.waitForTimeout(1500);
   check((await dump(page)).scene === 'MainMenu', 'the selection opened before its art came');

@@ -101,16 +101,11 @@ GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[512];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    warn(std::string("shader: ") + log);
-  }
   return s;
 }
 
+// A program of the two shaders, or 0 with the compiler's words warned. Only the link's
+// status is asked for (each question waits for the GPU, in a browser for its process).
 GLuint link(const char* vertex, const char* fragment) {
   GLuint program = glCreateProgram();
   GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
@@ -120,6 +115,22 @@ GLuint link(const char* vertex, const char* fragment) {
   glBindAttribLocation(program, 1, "aUV");
   glBindAttribLocation(program, 2, "aColor");
   glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[512];
+    for (GLuint sh : {vs, fs}) {
+      GLint compiled = 0;
+      glGetShaderiv(sh, GL_COMPILE_STATUS, &compiled);
+      if (compiled) continue;
+      glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+      warn(std::string("shader: ") + log);
+    }
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    warn(std::string("shader program: ") + log);
+    glDeleteProgram(program);
+    program = 0;
+  }
   glDeleteShader(vs);
   glDeleteShader(fs);
   return program;
@@ -145,14 +156,8 @@ GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
 bool GlRenderer::expandReady() {
   if (expandTried_) return expand_ != 0;
   expandTried_ = true;
-  GLuint program = link(kExpandVertex, kExpandFragment);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program);
-    return false;
-  }
-  expand_ = program;
+  expand_ = link(kExpandVertex, kExpandFragment);
+  if (!expand_) return false;
   glUseProgram(expand_);
   glUniform1i(glGetUniformLocation(expand_, "uIndex"), 0);
   glUniform1i(glGetUniformLocation(expand_, "uPalette"), 1);
@@ -293,7 +298,12 @@ bool GlRenderer::expandOnGpu(const Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.gpu.name, 0);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // An RGBA texture can always be drawn into: asked once (the question waits for the GPU).
+  if (!fboChecked_) {
+    fboChecked_ = true;
+    fboWorks_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  bool ok = fboWorks_;
   if (ok) {
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);

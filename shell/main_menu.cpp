@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "platform/assets/resources.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
@@ -54,7 +55,20 @@ void MainMenu::onStart() {
 
 void MainMenu::PlayBtn() {
   sounds().PlayEffect(sounds().ClickSound);
+  playPressed_ = true;
+  goToSelection();
+}
+
+// In the browser the selection screen's art comes just after the menu's first frame: a
+// press before it is in waits the moment it takes, then goes on.
+void MainMenu::goToSelection() {
+  if (!resources().arrival("SelectionScene").ready) return;
+  playPressed_ = false;
   Engine::current().loadScene("SelectionScene");
+}
+
+void MainMenu::onUpdate() {
+  if (playPressed_) goToSelection();
 }
 
 void MainMenu::RateBtn() {

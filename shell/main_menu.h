@@ -4,8 +4,9 @@
 // notice once ("Privacy" = 1 in the stored settings) and answered the consent question
 // ("ConsentSet" 0 or 1), and then shows the advertising banner (or asks the advertising
 // service to initialise). Until both are stored the advertising service is not brought
-// up. Its buttons: Play (straight to
-// the selection scene), Rate (the game's store page), the maker's site, and the privacy
+// up. Its buttons: Play (straight to the selection scene, once its data is in: in the
+// browser it comes just after the menu's first frame), Rate (the game's store page), the
+// maker's site, and the privacy
 // notice again.
 //
 // ConcentAndPolicy answers the privacy box's buttons: Accept and Decline store the
@@ -37,6 +38,7 @@ class MainMenu : public Behaviour {
   SceneObject* PrivacyBox = nullptr;
 
   void onStart() override;
+  void onUpdate() override;
   void PlayBtn();
   void RateBtn();
   void VisitSite();
@@ -44,6 +46,10 @@ class MainMenu : public Behaviour {
   void OKBtn();
   void HomeBtn();
   void replayBtn();
+
+ private:
+  void goToSelection();
+  bool playPressed_ = false;
 };
 
 class ConcentAndPolicy : public Behaviour {

@@ -6,10 +6,10 @@
 
 writes build/web/dist/ (the site people play) and build/web/dist-test/ (the same with the
 test build of the program). The data comes in packs: the first (what the menu's first
-frame needs: the menu's and the shell's scenes, the sprite index, the sheets they show,
-the fonts) is fetched with the code before the program starts; the others (one per
-stage, one for the sounds, one for what is left) after the menu is drawn, in the order a
-child meets them. Each pack is one file:
+frame needs: the menu's scenes, the sprite index, the menu's sheet, the fonts) is
+fetched with the code before the program starts; the others after the menu is drawn, in
+the order a child meets them: the rest of the shell (the selection and loading screens),
+then one per stage, one for the sounds, one for what is left. Each pack is one file:
 
     u32 (little-endian) length of the header, the header (JSON: {"name": "LaptopScene1",
     "files": [["scenes/LaptopScene1.json", 6622], ...]}), then the files' bytes in order
@@ -42,10 +42,13 @@ import sys
 PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "icon.svg"]
 ICON_SIZES = [180, 192, 512]
 COMPRESSED = (".html", ".js", ".wasm", ".pack", ".webmanifest", ".svg", ".json")
-# The scenes of the first pack: the menu, what it keeps across loads, and the shell
-# screens it goes to without a loading screen (the selection) or that waits for the rest
-# (the loading screen).
-FIRST_SCENES = ["MainMenu", "DontDestroyOnLoad", "SelectionScene", "LoadingScene"]
+# The scenes of the first pack: the menu and what it keeps across loads. Their sprites
+# are on the menu's own sheet (assets/CMakeLists.txt).
+FIRST_SCENES = ["MainMenu", "DontDestroyOnLoad"]
+# The other shell screens, in the pack fetched right after the menu's first frame, ahead
+# of every stage: the selection, which the menu opens without a loading screen (its Play
+# button waits for this pack), and the loading screen.
+SHELL_SCENES = ["SelectionScene", "LoadingScene"]
 
 
 def read(path):
@@ -197,7 +200,12 @@ def plan_packs(data_dir, exclude_top, sounds_first):
         if f"scenes/{s}.json" in files:
             first |= needs.of_file(f"scenes/{s}.json")
     add("first", first)
-    stages = stage_order([s for s in scenes if s not in FIRST_SCENES])
+    shell = set()
+    for s in SHELL_SCENES:
+        if f"scenes/{s}.json" in files:
+            shell |= needs.of_file(f"scenes/{s}.json")
+    add("shell", shell)
+    stages = stage_order([s for s in scenes if s not in FIRST_SCENES + SHELL_SCENES])
     sounds = {f for f in files if f.startswith("audio/")}
     # The sounds come after the first stage of each path: a child meets those first.
     first_of_each = sum(1 for s in stages if re.search(r"(\D|^)1$", s))

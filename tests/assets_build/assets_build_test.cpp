@@ -143,14 +143,41 @@ TEST(AssetsBuild, IndexListsEveryArtFileAtTheGamesDensityAndItsOwnWorldSize) {
   for (auto& [path, e] : sprites.items()) EXPECT_TRUE(fromArt.count(path)) << path << " has no SVG file";
 }
 
+// Every string in a scene file, and the prefabs it names ("prefab": NAME), followed.
+void stringsOfScene(const fs::path& file, std::set<std::string>& out) {
+  std::vector<json> todo{json::parse(readFile(file))};
+  while (!todo.empty()) {
+    json v = std::move(todo.back());
+    todo.pop_back();
+    if (v.is_string()) out.insert(v.get<std::string>());
+    if (v.is_object() && v.contains("prefab") && v["prefab"].is_string())
+      stringsOfScene(
+          fs::path(GC_SOURCE_DIR) / "scenes" / "prefabs" / (v["prefab"].get<std::string>() + ".json"), out);
+    if (v.is_array() || v.is_object())
+      for (auto& x : v) todo.push_back(x);
+  }
+}
+
 TEST(AssetsBuild, EachStageHasSheetsOfItsOwn) {
   json index = readIndex();
+  // The main menu's sprites (and its overlays') are on sheets of their own, "menu", which
+  // the browser's first download carries alone: each one the menu's scenes name is there,
+  // and nothing but the shell's and the buttons' art.
+  std::set<std::string> menu;
+  for (const char* scene : {"MainMenu", "DontDestroyOnLoad"})
+    stringsOfScene(fs::path(GC_SOURCE_DIR) / "scenes" / (std::string(scene) + ".json"), menu);
   std::map<std::string, std::set<std::string>> groupsOfSheet;
   for (auto& [path, e] : index.at("sprites").items()) {
     std::string sheet = index.at("sheets").at(e.at("sheet").get<size_t>());
-    groupsOfSheet[sheet].insert(groupOf(path));
-    EXPECT_EQ(sheet.rfind(groupOf(path) + "-", 0), 0u) << path << " is in " << sheet;
+    bool onMenu = sheet.rfind("menu-", 0) == 0;
+    std::string group = onMenu ? "menu" : groupOf(path);
+    groupsOfSheet[sheet].insert(group);
+    EXPECT_EQ(sheet.rfind(group + "-", 0), 0u) << path << " is in " << sheet;
+    EXPECT_TRUE(onMenu || !menu.count(path)) << path << " is in " << sheet << ", not on the menu's sheet";
+    EXPECT_TRUE(!onMenu || groupOf(path) == "shell" || groupOf(path) == "ui")
+        << path << " is on the menu's sheet";
   }
+  EXPECT_TRUE(groupsOfSheet.count("menu-0.png"));
   for (auto& [sheet, groups] : groupsOfSheet) EXPECT_EQ(groups.size(), 1u) << sheet;
   // The index names the stages' sheets, whose lifetime is their scene's.
   std::set<std::string> stageSheets;

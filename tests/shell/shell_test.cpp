@@ -518,6 +518,37 @@ TEST(ExitPopUp, TheBackKeyOpensThePromptOnceWhileHeldAndNoClosesIt) {
   EXPECT_TRUE(t.engine.quitRequested());
 }
 
+// In the browser the selection's data comes just after the menu's first frame: a press of
+// Play before it is in waits on the menu, then goes on by itself once it comes.
+TEST(MainMenu, PlayWaitsForTheSelectionsData) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("gc-menu-packs-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream((folder / "packs.json").string()) << R"({"scenes": {"SelectionScene": ["shell"]}})";
+  setDataFolder(folder.string());
+  PackState shell{false, false, 200, 1000};
+  setPackSource([&](const std::string& pack) { return pack == "shell" ? shell : PackState{}; });
+  {
+    test::TestEngine t;
+    Sounds sounds(t.scene());
+    settings().setInt("Privacy", 1);
+    Menu m(t.scene());
+    t.frames(1);
+    t.engine.setSceneFactory(
+        [](std::string_view name) { return std::make_unique<Scene>(std::string(name)); });
+    const std::string menu = t.engine.activeSceneName();
+    m.menu->PlayBtn();
+    t.frames(120);
+    EXPECT_EQ(t.engine.activeSceneName(), menu);
+    shell = PackState{};
+    t.frames(2);
+    EXPECT_EQ(t.engine.activeSceneName(), "SelectionScene");
+  }
+  setPackSource(nullptr);
+  setDataFolder("");
+  fs::remove_all(folder);
+}
+
 TEST(MainMenu, LinksAndTheButtonsThatOnlyClick) {
   test::TestEngine t;
   Sounds sounds(t.scene());

@@ -32,7 +32,7 @@
   const compiled = WebAssembly.compileStreaming
     ? WebAssembly.compileStreaming(fetchWasm()).catch(compileWhole)
     : compileWhole();
-  compiled.catch(() => {});  // reported when the program asks for it
+  compiled.then(() => performance.mark('gc-compiled'), () => {});  // a failure is reported when the program asks for it
 
   // ---- the data packs ----
 
@@ -204,10 +204,12 @@
       Module.addRunDependency('data');
       (async () => {
         unpack(first, await firstBytes);
+        performance.mark('gc-data');
         if (Module.gcWholeFirst) for (const p of packs) if (!p.arrived) unpack(p, await fetchPack(p));
       })().then(() => Module.removeRunDependency('data'), (e) => failed('the game\'s data is unreadable: ' + e));
     }],
     onRuntimeInitialized() {
+      performance.mark('gc-main');
       bar.style.width = '100%';
     },
     // main() has returned: either the frame loop took over (gcLooping), or the start

@@ -58,13 +58,16 @@ self.addEventListener('activate', (event) => {
 });
 
 // The site's own files come from this version's copy (a page opened with a query,
-// ?scenario=NAME, is the same page); anything else goes to the network as usual.
+// ?scenario=NAME, is the same page); anything else goes to the network as usual. The
+// copy is opened once for every request of this worker's life.
+let copyOpened = null;
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   const page = request.mode === 'navigate';
+  if (!copyOpened) copyOpened = caches.open(CACHE);
   event.respondWith(
-    caches.open(CACHE).then((cache) =>
+    copyOpened.then((cache) =>
       cache.match(page ? './' : request, { ignoreSearch: true }).then((hit) => hit || fetch(request))
     )
   );

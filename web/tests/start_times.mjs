@@ -11,7 +11,9 @@
 //                                  (default build/web/dist, the site people play)
 //
 // The first frame is the page's mark of Module.onPresented("MainMenu") (gc-presented:MainMenu
-// in the page's performance timeline).
+// in the page's performance timeline). Where the time went is printed too, from the page's
+// other marks: the code compiled (gc-compiled), the first pack's files written
+// (gc-data), main() begun (gc-main).
 import { join, resolve } from 'node:path';
 import { launchBrowser, serve } from './browser.mjs';
 
@@ -54,11 +56,16 @@ async function firstFrame(page) {
     const at = performance.getEntriesByName(m)[0].startTime;
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
     const bytes = entries.filter((e) => e.responseEnd <= at).reduce((sum, e) => sum + (e.encodedBodySize || 0), 0);
-    return { ms: at, bytes };
+    const marks = {};
+    for (const m of ['gc-compiled', 'gc-data', 'gc-main']) {
+      const e = performance.getEntriesByName(m)[0];
+      if (e) marks[m] = e.startTime;
+    }
+    return { ms: at, bytes, marks };
   }, mark);
 }
 
-const times = sites.map(() => ({ first: [], second: [], bytes: [] }));
+const times = sites.map(() => ({ first: [], second: [], bytes: [], firstMarks: [], secondMarks: [] }));
 for (let run = 0; run < runs; ++run) {
   for (let i = 0; i < sites.length; ++i) {
     const context = await browser.newContext(PHONE);
@@ -68,6 +75,7 @@ for (let run = 0; run < runs; ++run) {
     const first = await firstFrame(page);
     times[i].first.push(first.ms);
     times[i].bytes.push(first.bytes);
+    times[i].firstMarks.push(first.marks);
     // The worker starts once every pack is in, and copies the site.
     // (waitForFunction would take the returned promise for a true value.)
     for (const end = Date.now() + 120000; ; await page.waitForTimeout(250)) {
@@ -80,7 +88,9 @@ for (let run = 0; run < runs; ++run) {
       if (Date.now() > end) throw new Error('the service worker did not take over');
     }
     await page.reload();
-    times[i].second.push((await firstFrame(page)).ms);
+    const second = await firstFrame(page);
+    times[i].second.push(second.ms);
+    times[i].secondMarks.push(second.marks);
     await context.close();
   }
 }
@@ -93,11 +103,19 @@ const median = (list) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 const row = (list) => `${Math.round(median(list))} ms (${list.map(Math.round).join(', ')})`;
+// The medians of the page's marks, in the order they came.
+const steps = (list) => {
+  const names = ['gc-compiled', 'gc-data', 'gc-main'].filter((m) => list.every((l) => m in l));
+  return names.map((m) => [m, median(list.map((l) => l[m]))]).sort((a, b) => a[1] - b[1])
+    .map(([m, ms]) => `${m.slice(3)} ${Math.round(ms)}`).join(', ');
+};
 console.log(throttled ? `CPU x${cpu}, 1.6 Mbps down, 150 ms round trip, 2340 x 1080 landscape; ${runs} runs`
                       : `unthrottled, 2340 x 1080 landscape; ${runs} runs`);
 sites.forEach((site, i) => {
   console.log(site);
   console.log(`  menu's first frame, first visit:   ${row(times[i].first)}`);
   console.log(`  bytes before it, first visit:      ${(median(times[i].bytes) / 1000).toFixed(1)} kB`);
+  console.log(`    on the way (ms):                 ${steps(times[i].firstMarks)}`);
   console.log(`  menu's first frame, second visit:  ${row(times[i].second)}`);
+  console.log(`    on the way (ms):                 ${steps(times[i].secondMarks)}`);
 });

@@ -141,6 +141,34 @@ test('a stage whose pack does not come waits at the loading screen, shows no con
   noProblems(page);
 });
 
+test('Play waits on the menu until the rest of the shell\'s art is in, then opens the selection with it', async () => {
+  const context = await browser.newContext(PHONE);
+  let release;
+  const held = new Promise((ok) => (release = ok));
+  await context.route(/shell\.[0-9a-f]{10}\.pack$/, async (route) => {
+    await held;
+    return route.continue();
+  });
+  const page = await open(server.url, context);
+  await presentedMark(page, 'MainMenu');
+  let accept = null;
+  for (let i = 0; i < 60 && !(accept = await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
+  if (accept) await tap(page, accept);
+  await waitFor(page, () => window.gadget.locate('PlayBtn'));
+  await page.waitForTimeout(300);
+  await tap(page, 'PlayBtn');
+  await page.waitForTimeout(1500);
+  check((await dump(page)).scene === 'MainMenu', 'the selection opened before its art came');
+  release();
+  await activeScene(page, 'SelectionScene');
+  await page.waitForTimeout(300);
+  const d = await dump(page);
+  for (const name of ['LaptopBtn', 'MobileBtn'])
+    check(object(d, name)?.activeInHierarchy, `the selection shows no ${name}`);
+  check(d.objects.some((o) => o.activeInHierarchy && o.sprite?.name === 'bench'), 'the selection shows no bench');
+  noProblems(page);
+});
+
 test('the menu does not wait for the sounds: with them held back it draws, and a tap is silent, never an error', async () => {
   const context = await browser.newContext(PHONE);
   await context.route(/sounds\.[0-9a-f]{10}\.pack$/, (route) => route.abort('internetdisconnected'));
@@ -164,7 +192,7 @@ test('offline after a first visit: every stage starts, and both paths\' end stag
   const packs = JSON.parse(await page.evaluate(() => new TextDecoder().decode(FS.readFile('/data/packs.json'))));
   await context.setOffline(true);
   try {
-    const stages = Object.keys(packs.scenes ?? {}).filter((s) => s !== 'Demo');
+    const stages = Object.keys(packs.scenes ?? {}).filter((s) => !['Demo', 'SelectionScene', 'LoadingScene'].includes(s));
     check(stages.length >= 12, `only ${stages.length} stages in packs.json`);
     for (const stage of stages) {
       await page.goto(server.url + '?scene=' + stage);

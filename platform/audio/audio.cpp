@@ -13,6 +13,7 @@ void AudioSource::setClip(const AudioClip* clip) {
   if (clip == clip_) return;
   if (voice_) audio().mixer().stop(voice_);
   voice_ = 0;
+  setWaiting(false);
   clip_ = clip;
 }
 
@@ -51,7 +52,14 @@ void AudioSource::play() {
   Mixer& m = audio().mixer();
   m.stop(voice_);
   voice_ = clip_ ? m.start(*clip_, gain(1), loop_) : 0;
+  setWaiting(clip_ && loop_ && !voice_);
   if (paused_) unPause();
+}
+
+void AudioSource::setWaiting(bool waiting) {
+  if (waiting == waiting_) return;
+  waiting_ = waiting;
+  audio().waitForClip(*this, waiting);
 }
 
 void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {
@@ -69,6 +77,7 @@ void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {
 
 void AudioSource::stop() {
   paused_ = false;
+  setWaiting(false);
   if (!voice_ && oneShots_.empty()) return;
   Mixer& m = audio().mixer();
   m.stop(voice_);
@@ -144,7 +153,22 @@ void Audio::onPhase(Phase phase) {
     deviceWanted_ = false;
     setMixer(openMixer(/*headless=*/false));
   }
-  mixer_->advance(Engine::current().time.unscaledDeltaTime);
+  float dt = Engine::current().time.unscaledDeltaTime;
+  mixer_->advance(dt);
+  if (!waiting_.empty() && (lookAgainIn_ -= dt) <= 0) {
+    lookAgainIn_ = 0.5f;
+    for (size_t i = waiting_.size(); i-- > 0;)  // play() takes a source that starts off the list
+      if (waiting_[i]->clip()->ready()) waiting_[i]->play();
+  }
+}
+
+void Audio::waitForClip(AudioSource& s, bool waiting) {
+  if (waiting) {
+    if (waiting_.empty()) lookAgainIn_ = 0.5f;
+    waiting_.push_back(&s);
+  } else {
+    std::erase(waiting_, &s);
+  }
 }
 
 void Audio::onComponentRemoved(Component& c) {

@@ -75,6 +75,7 @@ class AudioSource : public Component {
   void applyGain();
   void forgetEnded();
   void holdVoices(bool paused);
+  void setWaiting(bool waiting);
 
   const AudioClip* clip_ = nullptr;
   float volume_ = 1;
@@ -82,6 +83,7 @@ class AudioSource : public Component {
   bool mute_ = false;
   bool paused_ = false;
   VoiceId voice_ = 0;
+  bool waiting_ = false;  // a loop asked to play whose clip has not come yet
   std::vector<OneShot> oneShots_;
 };
 
@@ -99,6 +101,10 @@ class Audio : public Service {
   void setPaused(bool paused) { mixer_->setPaused(paused); }
   bool paused() const { return mixer_->paused(); }
   int voiceCount() const { return mixer_->voiceCount(); }
+  // A looping source asked to play a clip whose file is not there yet (the browser's
+  // sounds come after the first frame) starts it once the file is in, looked for twice
+  // a second: the music begins when its pack arrives.
+  void waitForClip(AudioSource& s, bool waiting);
 
   // Voices age in the input phase by the frame's unscaled time (where the device is
   // opened, when it waits for the first frame).
@@ -109,6 +115,8 @@ class Audio : public Service {
  private:
   std::unique_ptr<Mixer> mixer_;
   bool deviceWanted_;
+  std::vector<AudioSource*> waiting_;
+  float lookAgainIn_ = 0;
 };
 
 inline Audio& audio() {

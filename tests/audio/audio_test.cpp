@@ -179,6 +179,24 @@ TEST_F(AudioTest, AClipIsReadAtItsFirstPlayAndAnAbsentOneIsTriedAgain) {
   EXPECT_EQ(findClip("late"), late);
 }
 
+// A loop asked for before its file is there (the music, before the browser's sounds have
+// come) starts by itself once the file is in; a source stopped meanwhile stays silent.
+TEST_F(AudioTest, ALoopWhoseClipComesLaterStartsWhenItIsIn) {
+  SoundFolder folder;
+  auto& music = source(findClip("tune"), /*loop=*/true, "Music");
+  auto& stopped = source(findClip("tune"), /*loop=*/true, "Stopped");
+  music.play();
+  stopped.play();
+  stopped.stop();
+  t.frames(60);
+  EXPECT_FALSE(music.isPlaying());
+  folder.write("tune", fileBytes(std::string(GC_TEST_SOUNDS) + "/chime.ogg"));
+  t.frames(40);  // looked for twice a second
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_FALSE(stopped.isPlaying());
+  EXPECT_EQ(audio().voiceCount(), 1);
+}
+
 // A damaged sound warns once, with what is wrong with its file, and stays silent.
 TEST_F(AudioTest, ADamagedClipWarnsOnceAndPlaysSilently) {
   SoundFolder folder;

@@ -36,6 +36,7 @@ import json
 import os
 import re
 import struct
+import shutil
 import subprocess
 import sys
 
@@ -241,6 +242,12 @@ def render_icons(rsvg, svg, cache_dir):
         png = os.path.join(cache_dir, f"icon-{size}.png")
         if not os.path.exists(png) or os.path.getmtime(png) < os.path.getmtime(svg):
             subprocess.run([rsvg, "-w", str(size), "-h", str(size), svg, "-o", png], check=True)
+            # Flat art in a few colours: a palette and a tighter deflate make each icon about
+            # a quarter of its size, the same picture to the eye.
+            if shutil.which("pngquant"):
+                subprocess.run(["pngquant", "--force", "--output", png, "64", png], check=True)
+            if shutil.which("zopflipng"):
+                subprocess.run(["zopflipng", "-y", png, png], check=True, stdout=subprocess.DEVNULL)
         icons[f"icon-{size}.png"] = read(png)
     return icons
 

@@ -18,11 +18,11 @@
 // engine that cannot start here fails, saying why.
 //
 // A few things an engine says are no fault of the game's (NOTICES below): they are
-// counted among the figures. Firefox's warnings of partial uploads into textures created
-// without pixels ("texSubImage: ... lazy initialization") are among them until the
-// renderer creates its textures initialised; GC_STRICT_TEXTURE_UPLOADS=1 makes them fail
-// like any other warning.
+// counted among the figures. Any other error or warning fails, WebGL's among them (the
+// renderer creates every texture with its pixels, so no engine has a partial upload into
+// an uninitialised texture to warn of).
 import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, request as httpRequest } from 'node:http';
 import { connect } from 'node:net';
@@ -41,7 +41,6 @@ const native = resolve(option('native', join(repo, 'build/release/gadget-clinic'
 const data = join(site, '..', 'data');
 const engines = option('engines', 'chromium,firefox,webkit').split(',');
 const long = argv.includes('--long');
-const strictUploads = process.env.GC_STRICT_TEXTURE_UPLOADS === '1';
 const WINDOW = { width: 1024, height: 640 };
 // Scenario runs draw every frame; a small window keeps software rendering quick.
 const SMALL = { width: 640, height: 400 };
@@ -99,15 +98,26 @@ const PROBE = `<script>(() => {
   addEventListener('unhandledrejection', (e) => seen.push('unhandled rejection: ' + e.reason));
 })();</script>`;
 
+// The worker copies the page only if it has the hash in its table: the served worker
+// has the probed page's hash in place of the page's.
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 let files, front, port;
 async function startSite() {
-  check(/<head>/i.test(readFileSync(join(site, 'index.html'), 'utf8')), 'the page has no <head> to put the probe in');
+  const original = readFileSync(join(site, 'index.html'));
+  check(/<head>/i.test(original.toString('utf8')), 'the page has no <head> to put the probe in');
+  const page = Buffer.from(original.toString('utf8').replace(/<head>/i, (h) => h + PROBE), 'utf8');
+  const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+  check(worker.split(sha256(original)).length === 2, 'the service worker has no hash of the page');
+  const probedWorker = worker.replace(sha256(original), sha256(page));
   files = await serve(site, 0);
   front = createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     if (url.pathname === '/' || url.pathname === '/index.html') {
-      const page = readFileSync(join(site, 'index.html'), 'utf8').replace(/<head>/i, (h) => h + PROBE);
-      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }).end(page);
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache' }).end(page);
+      return;
+    }
+    if (url.pathname === '/sw.js') {
+      res.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-cache' }).end(probedWorker);
       return;
     }
     const upstream = httpRequest({ port: files.port, host: '127.0.0.1', path: req.url, method: req.method, headers: req.headers },
@@ -401,10 +411,6 @@ const NOTICES = [
   // and the phones of a few years ago run.
   ['first-form WebAssembly exceptions', /WebAssembly exception handling 'try' instruction is deprecated/],
 ];
-// (and WebGL's word that it stops after 32 of them, over a whole path)
-const TEXTURE_UPLOAD = ['partial texture uploads',
-                        /texSubImage.*(lazy initialization|not been initialized)|no further warnings will be reported for this WebGL/];
-if (!strictUploads) NOTICES.push(TEXTURE_UPLOAD);
 
 // The page's and the engine's problems since the last look: any but the notices fails.
 async function noProblems(b, where) {
@@ -459,12 +465,41 @@ async function firstVisit(b) {
   const n = colours(await b.screenshot());
   check(n >= 16, `the frame of ${scene} has ${n} colours: not drawn`);
   await noProblems(b, 'first visit');
-  const state = await until('the service worker to activate', () => b.run(async () => {
-    const r = await navigator.serviceWorker.getRegistration();
-    return r && r.active && r.active.state === 'activated' && (await caches.keys()).length > 0 && r.active.state;
-  }), 120000);
-  check(state === 'activated', `the service worker is ${state}`);
+  // Once every pack is in, the page starts the worker, which copies this version whole
+  // and takes over the page.
+  try {
+    await until('the service worker to activate with this version copied whole', () => b.run(offlineCopyReady), 120000);
+  } catch (e) {
+    throw new Error(e.message + ': ' + (await b.run(workerState)));
+  }
+  await noProblems(b, 'first visit, once the worker has copied the site');
 }
+
+// Whether the worker is active and controls the page, and its copy holds this page's
+// version whole: the page and every file its table names (a function's source, run in
+// the page).
+const offlineCopyReady = async () => {
+  const r = await navigator.serviceWorker.getRegistration();
+  if (!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller)) return false;
+  const table = document.getElementById('site').textContent;
+  for (const key of await caches.keys()) {
+    const cache = await caches.open(key);
+    const html = await (await cache.match('./'))?.text();
+    const copied = html && /<script id="site" type="application\/json">(.*?)<\/script>/s.exec(html);
+    if (!copied || copied[1] !== table) continue;
+    const names = JSON.parse(table);
+    const wanted = [names.code, names.wasm, names.page, ...names.packs.map((p) => p.file)];
+    if ((await Promise.all(wanted.map((f) => cache.match(f)))).every((hit) => hit)) return true;
+  }
+  return false;
+};
+const workerState = async () => {
+  const r = await navigator.serviceWorker.getRegistration();
+  if (!r) return 'no worker registered (not every pack is in?)';
+  const w = (x) => x && x.state;
+  return `worker installing ${w(r.installing)}, waiting ${w(r.waiting)}, active ${w(r.active)}, ` +
+    `controller ${!!navigator.serviceWorker.controller}, caches ${JSON.stringify(await caches.keys())}`;
+};
 
 async function offlineStart(b) {
   await stopSite();
@@ -571,7 +606,7 @@ try {
       }
     }
     for (const [what, n] of b?.notices ?? [])
-      figures.push(`${b.name}: ${n} notice(s) of ${what}` + (what === TEXTURE_UPLOAD[0] ? ' (GC_STRICT_TEXTURE_UPLOADS=1 fails on them)' : ''));
+      figures.push(`${b.name}: ${n} notice(s) of ${what}`);
     await b?.close().catch(() => {});
     await stopSite();
   }

@@ -8,6 +8,7 @@
 #include "platform/tween/tween.h"
 #include "stage/frame_buttons.h"
 #include "stage/moves.h"
+#include "stage/tool_arrival.h"
 
 namespace gc {
 
@@ -51,45 +52,52 @@ void MobileScene6::stageStart() {
     named("MobileBack").get<SpriteRenderer>()->sprite =
         &spriteByPath("MobileProcess/Scene6/mobile_back" + std::to_string(cover));
   springTo(named("Box"), {1.89f, -0.78f, 0}, 0.5f);
-  springTo(named("MobileBack"), {-4.16f, -0.29f, 0}, 0.5f).onComplete([] {
-    downArrow(kPhoneArrow.x, kPhoneArrow.y);
-    named("MobileBack").add<MobileScene6Drag>();
-  });
+  startSequence(*this, phoneArrives());
+}
+
+Sequence MobileScene6::phoneArrives() {
+  co_await springTo(named("MobileBack"), {-4.16f, -0.29f, 0}, 0.5f);
+  toolReady<MobileScene6Drag>(named("MobileBack"), kPhoneArrow);
 }
 
 void MobileScene6::MobileSet() {
+  startSequence(*this, phoneInTheBox());
+}
+
+Sequence MobileScene6::phoneInTheBox() {
   SceneObject& phone = named("MobileBack");
-  tweens().move(phone, {1.73f, -0.73f, 0}, 0.5f).onComplete([this, &phone] {
-    taskCelebration();
-    tweens().scale(phone, {0.9f, 0.95f, 0}, 0.5f).onComplete([] {
-      springTo(named("BoxClose"), {-3.82f, -1.23f, 0}).onComplete([] {
-        downArrow(kLidArrow.x, kLidArrow.y);
-        named("BoxClose").add<MobileScene6Drag>();
-      });
-    });
-  });
+  co_await tweens().move(phone, {1.73f, -0.73f, 0}, 0.5f);
+  taskCelebration();
+  co_await tweens().scale(phone, {0.9f, 0.95f, 0}, 0.5f);
+  co_await springTo(named("BoxClose"), {-3.82f, -1.23f, 0});
+  toolReady<MobileScene6Drag>(named("BoxClose"), kLidArrow);
 }
 
 void MobileScene6::MobileBoxCLose() {
+  startSequence(*this, lidOn());
+}
+
+Sequence MobileScene6::lidOn() {
   SceneObject& lid = named("BoxClose");
-  tweens().move(lid, {1.59f, -0.7899f, 0}, 0.5f).onComplete([this, &lid] {
-    taskCelebration();
-    tweens().scale(lid, {0.9133006f, 0.9390607f, 0}, 0.5f).onComplete([this] {
-      SceneObject& box = named("Box");
-      named("MobileBack").setParent(&box);
-      named("BoxClose").setParent(&box);
-      BoxSet();
-    });
-  });
+  co_await tweens().move(lid, {1.59f, -0.7899f, 0}, 0.5f);
+  taskCelebration();
+  co_await tweens().scale(lid, {0.9133006f, 0.9390607f, 0}, 0.5f);
+  SceneObject& box = named("Box");
+  named("MobileBack").setParent(&box);
+  named("BoxClose").setParent(&box);
+  BoxSet();
 }
 
 void MobileScene6::BoxSet() {
-  springTo(named("Box"), {0, -0.29f, 0}).onComplete([this] {
-    finalCelebration();
-    SettingBtn->setActive(false);
-    for (SceneObject* o : {HomeBtn, ReplayBtn, RateBtn}) o->setActive(true);
-    gameLog("Next Button");
-  });
+  startSequence(*this, boxToTheMiddle());
+}
+
+Sequence MobileScene6::boxToTheMiddle() {
+  co_await springTo(named("Box"), {0, -0.29f, 0});
+  finalCelebration();
+  SettingBtn->setActive(false);
+  for (SceneObject* o : {HomeBtn, ReplayBtn, RateBtn}) o->setActive(true);
+  gameLog("Next Button");
 }
 
 // ---- the phone and the lid ----

@@ -12,6 +12,7 @@
 
 #include <span>
 
+#include "platform/sequence/sequence.h"
 #include "stage/stage_controller.h"
 #include "stage/tool_drag.h"
 
@@ -30,6 +31,12 @@ class MobileScene6 : public StageController {
 
  protected:
   void stageStart() override;
+
+ private:
+  Sequence phoneArrives();
+  Sequence phoneInTheBox();
+  Sequence lidOn();
+  Sequence boxToTheMiddle();
 };
 
 class MobileScene6Drag : public ToolDrag {

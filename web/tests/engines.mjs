@@ -501,12 +501,19 @@ const workerState = async () => {
     `controller ${!!navigator.serviceWorker.controller}, caches ${JSON.stringify(await caches.keys())}`;
 };
 
+// Whether the page holds every pack of its version (a function's source, run in the page).
+// A page left while it still fetches packs from the worker's copy has those requests cut
+// short, which Firefox reports as the worker's error on the next page.
+const everyPackIn = () =>
+  JSON.parse(document.getElementById('site').textContent).packs.every((p) => Module.gcPack(p.name)[0] === 1);
+
 async function offlineStart(b) {
   await stopSite();
   try {
     await b.open(base());
     await presented(b, firstScene());
     check(!(await b.run(shown, 'failed')), 'the failure screen is shown');
+    await until('every pack from the copy', () => b.run(everyPackIn), 60000);
     await noProblems(b, 'offline start');
   } finally {
     await startSite();
@@ -531,6 +538,7 @@ async function acceptAndPlay(b) {
   const play = await until('the Play button', () => buttonFor(b, 'PlayBtn'), 10000);
   await clickObject(b, play);
   await until('the selection scene', () => b.run(() => window.gadget.dump().scene === 'SelectionScene'), 30000);
+  await until('every pack', () => b.run(everyPackIn), 60000);
   await noProblems(b, 'Accept and Play');
 }
 

@@ -95,6 +95,17 @@ std::shared_ptr<Texture> decodeImageFile(const std::string& file, std::string& e
   return decodeImage(bytes, error);
 }
 
+namespace {
+
+// stb_image's reason for its last refusal, or `otherwise` where it gives none (some
+// refusals leave no reason, or one left by an earlier image).
+std::string stbiReason(const char* otherwise) {
+  const char* why = stbi_failure_reason();
+  return why && *why ? why : otherwise;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> decodeImage(std::string_view bytes, std::string& error) {
   // The sheets are palette images and stay so (a byte a pixel).
   IndexedImage indexed;
@@ -116,7 +127,7 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, std::string& error)
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h,
                              &channels)) {
-    error = stbi_failure_reason();
+    error = stbiReason("its header cannot be read");
     return nullptr;
   }
   if (!imageSizeAllowed(uint64_t(w), uint64_t(h), error)) return nullptr;
@@ -125,7 +136,7 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, std::string& error)
   PixelBuffer rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
                                          &w, &h, &channels, 4));
   if (!rgba) {
-    error = stbi_failure_reason();
+    error = stbiReason("its pixels cannot be read");
     return nullptr;
   }
   flipRows(rgba.get(), size_t(w) * 4, size_t(h));  // the file's first row is the top one

@@ -253,6 +253,16 @@ TEST(IndexedPng, ImagesClaimingTooManyPixelsAreRefusedByEitherDecoder) {
   fs::remove_all(folder);
 }
 
+// A damaged image that stb_image refuses without a reason of its own (a 1-bit palette
+// file the fuzzer found) is still refused with one.
+TEST(IndexedPng, AnImageStbImageRefusesSilentlyIsRefusedWithAReason) {
+  std::string error;
+  EXPECT_EQ(
+      decodeImageFile(std::string(GC_SOURCE_DIR) + "/tests/fixtures/images/one_bit_cut_short.png", error),
+      nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(IndexedPng, ASheetLoadsAsAnIndexedTextureAndDrawsItsColours) {
   fs::path folder = fs::temp_directory_path() / ("gc-indexed-" + std::to_string(::getpid()));
   fs::create_directories(folder);

@@ -4,7 +4,19 @@
 //   const b = await launchBrowser();   ...   await b.close();
 //   const site = await serve(root, 0);  `http://127.0.0.1:${site.port}/`
 import { execFileSync } from 'node:child_process';
+import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+
+// The tests' command line: `option('site', fallback)` is the word after --site. The
+// repository, and the test site and native program the tests use by default.
+export const argv = process.argv.slice(2);
+export const option = (name, fallback) => {
+  const i = argv.indexOf('--' + name);
+  return i >= 0 ? argv[i + 1] : fallback;
+};
+export const repo = resolve(new URL('../..', import.meta.url).pathname);
+export const site = resolve(option('site', join(repo, 'build/web/dist-test')));
+export const native = resolve(option('native', join(repo, 'build/release/gadget-clinic')));
 
 export function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {

@@ -27,17 +27,9 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { createServer, request as httpRequest } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
+import { join } from 'node:path';
+import { argv, option, site, native, comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
 
-const argv = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = argv.indexOf('--' + name);
-  return i >= 0 ? argv[i + 1] : fallback;
-};
-const repo = resolve(new URL('../..', import.meta.url).pathname);
-const site = resolve(option('site', join(repo, 'build/web/dist-test')));
-const native = resolve(option('native', join(repo, 'build/release/gadget-clinic')));
 const data = join(site, '..', 'data');
 const engines = option('engines', 'chromium,firefox,webkit').split(',');
 const long = argv.includes('--long');

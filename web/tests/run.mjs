@@ -16,17 +16,9 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
+import { join } from 'node:path';
+import { option, site, native, comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
 
-const argv = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = argv.indexOf('--' + name);
-  return i >= 0 ? argv[i + 1] : fallback;
-};
-const repo = resolve(new URL('../..', import.meta.url).pathname);
-const site = resolve(option('site', join(repo, 'build/web/dist-test')));
-const native = resolve(option('native', join(repo, 'build/release/gadget-clinic')));
 const data = join(site, '..', 'data');  // the data the site was packed from
 const only = option('only', '');
 

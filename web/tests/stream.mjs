@@ -13,15 +13,8 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { launchBrowser, serve } from './browser.mjs';
+import { option, repo, site, launchBrowser, serve } from './browser.mjs';
 
-const repo = resolve(new URL('../..', import.meta.url).pathname);
-const argv = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = argv.indexOf('--' + name);
-  return i >= 0 ? argv[i + 1] : fallback;
-};
-const site = resolve(option('site', join(repo, 'build/web/dist-test')));
 const played = resolve(option('played', join(repo, 'build/web/dist')));
 const only = option('only', '');
 

@@ -381,9 +381,25 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
+  // The attribute pointers, set once when every quad fits the 16-bit index buffer (each
+  // batch then starts at its own place in it), else per chunk of a batch.
+  auto pointAttributesAt = [](int firstQuad) {
+    // Offsets into the bound buffer, as GL takes them: integers, not pointer arithmetic.
+    size_t base = size_t(firstQuad) * 4 * sizeof(Vertex);
+    auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(16));
+  };
+  const bool oneBase = quads * 6 <= indexCapacity_;
+  if (oneBase) pointAttributesAt(0);
   int mode = -1;
+  GLuint bound = 0;
   for (const Batch& b : list.batches()) {
-    glBindTexture(GL_TEXTURE_2D, b.texture->gpu.name);
+    if (b.texture->gpu.name != bound) {
+      bound = b.texture->gpu.name;
+      glBindTexture(GL_TEXTURE_2D, bound);
+    }
     // Alpha-one canvases with linear filtering are smoothed in the shader (mode 2).
     int m = b.material == Material::Normal ? 0 : b.texture->filter() == TextureFilter::Nearest ? 1 : 2;
     if (m != mode) {
@@ -391,16 +407,17 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
       glUniform1i(locMode_, mode);
     }
     if (mode == 2) glUniform2f(locTexSize_, float(b.texture->width()), float(b.texture->height()));
-    // Draw in chunks that fit the 16-bit index buffer, rebasing the attribute pointers.
     int firstQuad = b.firstIndex / 6, count = b.indexCount / 6;
+    if (oneBase) {
+      glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint16_t)));
+      ++drawCalls_;
+      continue;
+    }
+    // Draw in chunks that fit the 16-bit index buffer, rebasing the attribute pointers.
     while (count > 0) {
       int n = std::min(count, indexCapacity_ / 6);
-      // Offsets into the bound buffer, as GL takes them: integers, not pointer arithmetic.
-      size_t base = size_t(firstQuad) * 4 * sizeof(Vertex);
-      auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(8));
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(16));
+      pointAttributesAt(firstQuad);
       glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
       ++drawCalls_;
       firstQuad += n;

@@ -4,6 +4,8 @@
 //   ?scenario=NAME   plays scenarios/NAME.txt with the headless rules (fixed frame time,
 //                    the null mixer, links recorded but not opened), as the headless
 //                    tests do; the run ends with the scenario (gadget.ended)
+//   ?watch=1         with ?scenario: plays it as a person watches, one frame per animation
+//                    frame in real time (the page's own frame loop; it does not end)
 //   ?seed=N ?scene=NAME ?ads=house|none ?offline=1 ?verbose=1 ?dt=S   as on the command line
 //   (with ?scenario or ?scene the page fetches all the data before the program starts)
 //
@@ -17,7 +19,8 @@
 (function () {
   const query = new URLSearchParams(location.search);
   const args = Module['arguments'] || (Module['arguments'] = []);
-  if (query.has('scenario')) args.push('--autoplay', query.get('scenario'), '--headless');
+  if (query.has('scenario')) args.push('--autoplay', query.get('scenario'));
+  if (query.has('scenario') && query.get('watch') !== '1') args.push('--headless');
   for (const name of ['seed', 'scene', 'ads', 'dt']) if (query.has(name)) args.push('--' + name, query.get(name));
   for (const flag of ['offline', 'verbose']) if (query.get(flag) === '1') args.push('--' + flag);
   // A scenario compares with a headless run, which has all the data from the start, and a

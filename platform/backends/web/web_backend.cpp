@@ -141,6 +141,13 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
   return EM_FALSE;  // the browser's own keys (reload, zoom) keep working
 }
 
+// The window's size, zoom or orientation changed: the canvas's size is asked again at the
+// next frame (asking every frame costs a style query and a media query per frame).
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+  self(user).sizeChanged();
+  return EM_FALSE;
+}
+
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
   self(user).visibilityChanged(e->hidden);
   return EM_FALSE;
@@ -186,6 +193,7 @@ bool WebBackend::createSurface(Engine& engine, const SurfaceOptions&, std::strin
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
   gc_page_watch_back();
   gc_page_unlock_audio();
   setPackSource([](const std::string& pack) {
@@ -201,6 +209,10 @@ bool WebBackend::createSurface(Engine& engine, const SurfaceOptions&, std::strin
   updateSize();
   updateBlocked();
   return true;
+}
+
+void WebBackend::sizeChanged() {
+  sizeChanged_ = true;
 }
 
 void WebBackend::updateSize() {
@@ -276,8 +288,11 @@ void WebBackend::feedQueued() {
 }
 
 void WebBackend::pollEvents(Engine&) {
-  updateSize();
-  updateBlocked();
+  if (sizeChanged_) {
+    sizeChanged_ = false;
+    updateSize();
+    updateBlocked();
+  }
   for (int n = gc_page_take_backs(); n > 0; --n) {
     queue({Event::Kind::Back, {}, true, false, 0});
     queue({Event::Kind::Back, {}, false, false, 0});

@@ -71,6 +71,7 @@ class WebBackend : public Backend {
   void queue(const Event& e) { events_.push_back(e); }
   void setExtraTouches(std::map<long, Vec2> css);
   void visibilityChanged(bool hidden);
+  void sizeChanged();
   // The finger that is the pointer, or -1.
   long pointerFinger = -1;
 
@@ -92,6 +93,7 @@ class WebBackend : public Backend {
   int width_ = 0, height_ = 0;  // drawing buffer pixels
   double cssWidth_ = 1, cssHeight_ = 1;
   bool hidden_ = false, portrait_ = false, blocked_ = false;
+  bool sizeChanged_ = false;  // a resize came since the size was last asked
   std::string presentedScene_;
 };
 

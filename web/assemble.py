@@ -39,6 +39,7 @@ import struct
 import shutil
 import subprocess
 import sys
+import zlib
 
 PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "icon.svg"]
 ICON_SIZES = [180, 192, 512]
@@ -228,9 +229,45 @@ def plan_packs(data_dir, exclude_top, sounds_first):
     return [p for p in packs if p[1] or p[0] == "first"], scene_needs
 
 
-def pack_bytes(name, data_dir, files, extra=()):
-    """One pack file. `extra`: (relative path, bytes) added to it."""
-    contents = [(f, read(os.path.join(data_dir, f))) for f in files] + list(extra)
+def png_chunks(png):
+    """[(type, data)] of a PNG file."""
+    chunks, at = [], 8
+    while at + 12 <= len(png):
+        length = struct.unpack(">I", png[at:at + 4])[0]
+        chunks.append((png[at + 4:at + 8], png[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def stored_png(png):
+    """The same PNG with its image data kept in stored (uncompressed) deflate blocks: the
+    same pixels, rows and filters. Sent inside a pack that the server compresses, such a
+    sheet arrives smaller than its own deflate makes it (the transport's compressor sees
+    the pixels, not a deflate stream it cannot squeeze again), and reading it is a copy."""
+    chunks = png_chunks(png)
+    rows = zlib.decompress(b"".join(d for t, d in chunks if t == b"IDAT"))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    out, idat_done = [png[:8]], False
+    for kind, data in chunks:
+        if kind != b"IDAT":
+            out.append(chunk(kind, data))
+        elif not idat_done:  # one IDAT holds the whole image
+            out.append(chunk(b"IDAT", zlib.compress(rows, 0)))
+            idat_done = True
+    return b"".join(out)
+
+
+def pack_bytes(name, data_dir, files, extra=(), stored_sheets=False):
+    """One pack file. `extra`: (relative path, bytes) added to it. With `stored_sheets`, its
+    sprite sheets are stored_png()s."""
+    def content(f):
+        b = read(os.path.join(data_dir, f))
+        return stored_png(b) if stored_sheets and f.startswith("sprites/") and f.endswith(".png") else b
+
+    contents = [(f, content(f)) for f in files] + list(extra)
     header = json.dumps({"name": name, "files": [[f, len(b)] for f, b in contents]}, separators=(",", ":")).encode()
     return struct.pack("<I", len(header)) + header + b"".join(b for _, b in contents)
 
@@ -300,7 +337,9 @@ def main():
         for name, members in plan:
             extra = [("packs.json", json.dumps({"scenes": scene_needs}, indent=1, sort_keys=True).encode())] \
                 if name == "first" else []
-            content = pack_bytes(name, a.data, members, extra)
+            # The first pack's sheets go stored: the menu's first frame waits for their
+            # bytes and for their reading (see stored_png).
+            content = pack_bytes(name, a.data, members, extra, stored_sheets=name == "first")
             file = content_name(name + ".pack", content)
             files[file] = content
             table["packs"].append({"name": name, "file": file, "size": len(content)})

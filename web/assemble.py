@@ -22,11 +22,12 @@ A version of the site is one set of files: the code, the page's script and the p
 named by their content (NAME.HASH.EXT), index.html names them (its site table), and the
 service worker carries the hash of every file it copies (sw.js). The same sources give
 the same files, byte for byte. Every file that compresses well gets a gzip copy (NAME.gz)
-and a brotli copy (NAME.br) beside it for the server to send. All JavaScript is minified
-(terser, from Debian's node-terser); the played site leaves out the test scenarios
-(scenarios/), which only the test build plays. Files are rewritten only when their
-content changes, and files no longer part of a site are removed, so the script can run
-at every build.
+and a brotli copy (NAME.br) beside it for the server to send, both at their smallest
+(zopfli's gzip, brotli's best; kept by content in build/web/brotli-cache/). All
+JavaScript is minified (terser, from Debian's node-terser); the played site leaves out
+the test scenarios (scenarios/), which only the test build plays. Files are rewritten
+only when their content changes, and files no longer part of a site are removed, so the
+script can run at every build.
 """
 
 import argparse
@@ -105,6 +106,25 @@ def brotli(content, cache_dir):
     if run.returncode != 0:
         sys.exit("assemble: brotli failed (it comes with Debian's brotli: run script/bootstrap)")
     os.makedirs(cache_dir, exist_ok=True)
+    write_if_changed(kept, run.stdout)
+    return run.stdout
+
+
+def gzipped(content, cache_dir):
+    """The gzip copy: zopfli's (a few per cent smaller than gzip -9, and slow, so kept by
+    content in cache_dir), or gzip -9's where zopfli is missing."""
+    if not shutil.which("zopfli"):
+        return gzip.compress(content, compresslevel=9, mtime=0)
+    kept = os.path.join(cache_dir, digest(content) + ".gz")
+    if os.path.exists(kept):
+        return read(kept)
+    os.makedirs(cache_dir, exist_ok=True)
+    source = kept + ".in"  # zopfli reads a file, not a pipe
+    write_if_changed(source, content)
+    run = subprocess.run(["zopfli", "--i5", "-c", source], capture_output=True)
+    os.remove(source)
+    if run.returncode != 0:
+        sys.exit("assemble: zopfli failed on a copy of " + str(len(content)) + " bytes")
     write_if_changed(kept, run.stdout)
     return run.stdout
 
@@ -303,8 +323,8 @@ def build_site(out, files, sw_template, cache_dir):
         write_if_changed(os.path.join(out, name), content)
         keep.add(name)
         if name.endswith(COMPRESSED):
-            packed = gzip.compress(content, compresslevel=9, mtime=0)
-            if len(packed) < 0.95 * len(content):
+            if len(gzip.compress(content, compresslevel=6, mtime=0)) < 0.95 * len(content):
+                packed = gzipped(content, cache_dir)
                 write_if_changed(os.path.join(out, name + ".gz"), packed)
                 write_if_changed(os.path.join(out, name + ".br"), brotli(content, cache_dir))
                 keep |= {name + ".gz", name + ".br"}

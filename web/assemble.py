@@ -6,10 +6,11 @@
 
 writes build/web/dist/ (the site people play) and build/web/dist-test/ (the same with the
 test build of the program). The data comes in packs: the first (what the menu's first
-frame needs: the menu's scenes, the sprite index, the menu's sheet, the fonts) is
-fetched with the code before the program starts; the others after the menu is drawn, in
-the order a child meets them: the rest of the shell (the selection and loading screens),
-then one per stage, one for the sounds, one for what is left. Each pack is one file:
+frame needs: the menu's scenes, the sprite index, the menu's sheets, the fonts) is
+fetched with the WebAssembly before the program starts; the others after the menu is
+drawn, in the order a child meets them: the rest of the shell (the selection and loading
+screens), then one per stage, one for the sounds, one for what is left. Each pack is one
+file:
 
     u32 (little-endian) length of the header, the header (JSON: {"name": "LaptopScene1",
     "files": [["scenes/LaptopScene1.json", 6622], ...]}), then the files' bytes in order
@@ -18,14 +19,15 @@ and <data>/packs.json, in the first pack, tells the program which packs each sce
 needs ({"scenes": {"LaptopScene4": ["LaptopScene2", "LaptopScene4"], ...}}; a scene of
 the first pack needs none).
 
-A version of the site is one set of files: the code, the page's script and the packs are
-named by their content (NAME.HASH.EXT), index.html names them (its site table), and the
-service worker carries the hash of every file it copies (sw.js). The same sources give
-the same files, byte for byte. Every file that compresses well gets a gzip copy (NAME.gz)
-and a brotli copy (NAME.br) beside it for the server to send, both at their smallest
-(zopfli's gzip, brotli's best; kept by content in build/web/brotli-cache/). All
-JavaScript is minified (terser, from Debian's node-terser); the played site leaves out
-the test scenarios (scenarios/), which only the test build plays. Files are rewritten
+A version of the site is one set of files: the program's WebAssembly, the page's script
+and the packs are named by their content (NAME.HASH.EXT), index.html names them (its site
+table) and carries the program's JavaScript itself, and the service worker carries the
+hash of every file it copies (sw.js). The same sources give the same files, byte for
+byte. Every file that compresses well gets a gzip copy (NAME.gz) and a brotli copy
+(NAME.br) beside it for the server to send, both at their smallest (zopfli's gzip,
+brotli's best; kept by content in build/web/brotli-cache/). All JavaScript is minified
+(terser, from Debian's node-terser); the played site leaves out the test scenarios
+(scenarios/), which only the test build plays. Files are rewritten
 only when their content changes, and files no longer part of a site are removed, so the
 script can run at every build.
 """
@@ -363,17 +365,21 @@ def main():
             file = content_name(name + ".pack", content)
             files[file] = content
             table["packs"].append({"name": name, "file": file, "size": len(content)})
-        code = minified(read(os.path.join(a.program, program + ".js")), program + ".js")
+        # The program's JavaScript goes inside index.html (see there), as the text of a
+        # script the page runs: nothing in it may end that element early.
+        code = minified(read(os.path.join(a.program, program + ".js")), program + ".js").decode()
+        if re.search(r"</script|<!--", code, re.I):
+            sys.exit(f"assemble: {program}.js holds </script or <!--, which would end its element in index.html")
         wasm = read(os.path.join(a.program, program + ".wasm"))
-        table["code"] = content_name("gadget-clinic.js", code)
         table["wasm"] = content_name(program + ".wasm", wasm)
         table["page"] = content_name("page.js", page_js)
-        files[table["code"]], files[table["wasm"]], files[table["page"]] = code, wasm, page_js
+        files[table["wasm"]], files[table["page"]] = wasm, page_js
         html = page["index.html"].decode()
-        for key, value in (("@WASM@", table["wasm"]), ("@CODE@", table["code"]), ("@PAGE@", table["page"]),
+        for key, value in (("@WASM@", table["wasm"]), ("@PAGE@", table["page"]),
                            ("@FIRST@", table["packs"][0]["file"]),
                            ("@SITE@", json.dumps(table, separators=(",", ":")))):
             html = html.replace(key, value)
+        html = html.replace("@CODE@", code)  # last: the code is not searched for the others
         files["index.html"] = html.encode()
         build_site(os.path.join(a.out, site), files, sw_template, os.path.join(a.out, "brotli-cache"))
 

@@ -68,3 +68,20 @@ set(GC_WEB_LINK_OPTIONS
     -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
     -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
     -lopenal -lGL -lhtml5)
+
+# The played program's JavaScript goes through the closure compiler (a third smaller
+# again after terser): the npm package of the version this Emscripten was made with, in
+# web/node_modules (script/bootstrap installs it; its own native build, no Java), found by
+# the link through the environment (EM_CLOSURE_COMPILER, set by the link's launcher). The
+# program's own JavaScript names the page's properties in quotes (Module['gcPack']),
+# which the compiler keeps. The test build stays without it: the browser tests reach
+# into Emscripten's runtime by its names (the heap's memory, the sound contexts).
+set(GC_CLOSURE_COMPILER ${PROJECT_SOURCE_DIR}/web/node_modules/.bin/google-closure-compiler)
+if(NOT EXISTS ${GC_CLOSURE_COMPILER})
+  message(FATAL_ERROR "${GC_CLOSURE_COMPILER} is missing: run script/bootstrap")
+endif()
+function(gc_web_closure target)
+  target_link_options(${target} PRIVATE --closure 1)
+  set_target_properties(${target} PROPERTIES
+                        CXX_LINKER_LAUNCHER "env;EM_CLOSURE_COMPILER=${GC_CLOSURE_COMPILER}")
+endfunction()

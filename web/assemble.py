@@ -6,10 +6,11 @@
 
 writes build/web/dist/ (the site people play) and build/web/dist-test/ (the same with the
 test build of the program). The data comes in packs: the first (what the menu's first
-frame needs: the menu's scenes, the sprite index, the menu's sheet, the fonts) is
-fetched with the code before the program starts; the others after the menu is drawn, in
-the order a child meets them: the rest of the shell (the selection and loading screens),
-then one per stage, one for the sounds, one for what is left. Each pack is one file:
+frame needs: the menu's scenes, the sprite index, the menu's sheets, the fonts) is
+fetched with the WebAssembly before the program starts; the others after the menu is
+drawn, in the order a child meets them: the rest of the shell (the selection and loading
+screens), then one per stage, one for the sounds, one for what is left. Each pack is one
+file:
 
     u32 (little-endian) length of the header, the header (JSON: {"name": "LaptopScene1",
     "files": [["scenes/LaptopScene1.json", 6622], ...]}), then the files' bytes in order
@@ -18,15 +19,17 @@ and <data>/packs.json, in the first pack, tells the program which packs each sce
 needs ({"scenes": {"LaptopScene4": ["LaptopScene2", "LaptopScene4"], ...}}; a scene of
 the first pack needs none).
 
-A version of the site is one set of files: the code, the page's script and the packs are
-named by their content (NAME.HASH.EXT), index.html names them (its site table), and the
-service worker carries the hash of every file it copies (sw.js). The same sources give
-the same files, byte for byte. Every file that compresses well gets a gzip copy (NAME.gz)
-and a brotli copy (NAME.br) beside it for the server to send. All JavaScript is minified
+A version of the site is one set of files: the program's WebAssembly, the page's script
+and the packs are named by their content (NAME.HASH.EXT), index.html names them (its site
+table) and carries the program's JavaScript itself, and the service worker carries the
+hash of every file it copies (sw.js). The same sources give the same files, byte for
+byte. Every file that compresses well gets a gzip copy (NAME.gz) and a brotli copy
+(NAME.br) beside it for the server to send, both at their smallest (zopfli's gzip,
+brotli's best; kept by content in build/web/brotli-cache/). All JavaScript is minified
 (terser, from Debian's node-terser); the played site leaves out the test scenarios
-(scenarios/), which only the test build plays. Files are rewritten only when their
-content changes, and files no longer part of a site are removed, so the script can run
-at every build.
+(scenarios/), which only the test build plays. Files are rewritten
+only when their content changes, and files no longer part of a site are removed, so the
+script can run at every build.
 """
 
 import argparse
@@ -39,6 +42,7 @@ import struct
 import shutil
 import subprocess
 import sys
+import zlib
 
 PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "icon.svg"]
 ICON_SIZES = [180, 192, 512]
@@ -104,6 +108,25 @@ def brotli(content, cache_dir):
     if run.returncode != 0:
         sys.exit("assemble: brotli failed (it comes with Debian's brotli: run script/bootstrap)")
     os.makedirs(cache_dir, exist_ok=True)
+    write_if_changed(kept, run.stdout)
+    return run.stdout
+
+
+def gzipped(content, cache_dir):
+    """The gzip copy: zopfli's (a few per cent smaller than gzip -9, and slow, so kept by
+    content in cache_dir), or gzip -9's where zopfli is missing."""
+    if not shutil.which("zopfli"):
+        return gzip.compress(content, compresslevel=9, mtime=0)
+    kept = os.path.join(cache_dir, digest(content) + ".gz")
+    if os.path.exists(kept):
+        return read(kept)
+    os.makedirs(cache_dir, exist_ok=True)
+    source = kept + ".in"  # zopfli reads a file, not a pipe
+    write_if_changed(source, content)
+    run = subprocess.run(["zopfli", "--i5", "-c", source], capture_output=True)
+    os.remove(source)
+    if run.returncode != 0:
+        sys.exit("assemble: zopfli failed on a copy of " + str(len(content)) + " bytes")
     write_if_changed(kept, run.stdout)
     return run.stdout
 
@@ -228,9 +251,45 @@ def plan_packs(data_dir, exclude_top, sounds_first):
     return [p for p in packs if p[1] or p[0] == "first"], scene_needs
 
 
-def pack_bytes(name, data_dir, files, extra=()):
-    """One pack file. `extra`: (relative path, bytes) added to it."""
-    contents = [(f, read(os.path.join(data_dir, f))) for f in files] + list(extra)
+def png_chunks(png):
+    """[(type, data)] of a PNG file."""
+    chunks, at = [], 8
+    while at + 12 <= len(png):
+        length = struct.unpack(">I", png[at:at + 4])[0]
+        chunks.append((png[at + 4:at + 8], png[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def stored_png(png):
+    """The same PNG with its image data kept in stored (uncompressed) deflate blocks: the
+    same pixels, rows and filters. Sent inside a pack that the server compresses, such a
+    sheet arrives smaller than its own deflate makes it (the transport's compressor sees
+    the pixels, not a deflate stream it cannot squeeze again), and reading it is a copy."""
+    chunks = png_chunks(png)
+    rows = zlib.decompress(b"".join(d for t, d in chunks if t == b"IDAT"))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    out, idat_done = [png[:8]], False
+    for kind, data in chunks:
+        if kind != b"IDAT":
+            out.append(chunk(kind, data))
+        elif not idat_done:  # one IDAT holds the whole image
+            out.append(chunk(b"IDAT", zlib.compress(rows, 0)))
+            idat_done = True
+    return b"".join(out)
+
+
+def pack_bytes(name, data_dir, files, extra=(), stored_sheets=False):
+    """One pack file. `extra`: (relative path, bytes) added to it. With `stored_sheets`, its
+    sprite sheets are stored_png()s."""
+    def content(f):
+        b = read(os.path.join(data_dir, f))
+        return stored_png(b) if stored_sheets and f.startswith("sprites/") and f.endswith(".png") else b
+
+    contents = [(f, content(f)) for f in files] + list(extra)
     header = json.dumps({"name": name, "files": [[f, len(b)] for f, b in contents]}, separators=(",", ":")).encode()
     return struct.pack("<I", len(header)) + header + b"".join(b for _, b in contents)
 
@@ -266,8 +325,8 @@ def build_site(out, files, sw_template, cache_dir):
         write_if_changed(os.path.join(out, name), content)
         keep.add(name)
         if name.endswith(COMPRESSED):
-            packed = gzip.compress(content, compresslevel=9, mtime=0)
-            if len(packed) < 0.95 * len(content):
+            if len(gzip.compress(content, compresslevel=6, mtime=0)) < 0.95 * len(content):
+                packed = gzipped(content, cache_dir)
                 write_if_changed(os.path.join(out, name + ".gz"), packed)
                 write_if_changed(os.path.join(out, name + ".br"), brotli(content, cache_dir))
                 keep |= {name + ".gz", name + ".br"}
@@ -300,21 +359,27 @@ def main():
         for name, members in plan:
             extra = [("packs.json", json.dumps({"scenes": scene_needs}, indent=1, sort_keys=True).encode())] \
                 if name == "first" else []
-            content = pack_bytes(name, a.data, members, extra)
+            # The first pack's sheets go stored: the menu's first frame waits for their
+            # bytes and for their reading (see stored_png).
+            content = pack_bytes(name, a.data, members, extra, stored_sheets=name == "first")
             file = content_name(name + ".pack", content)
             files[file] = content
             table["packs"].append({"name": name, "file": file, "size": len(content)})
-        code = minified(read(os.path.join(a.program, program + ".js")), program + ".js")
+        # The program's JavaScript goes inside index.html (see there), as the text of a
+        # script the page runs: nothing in it may end that element early.
+        code = minified(read(os.path.join(a.program, program + ".js")), program + ".js").decode()
+        if re.search(r"</script|<!--", code, re.I):
+            sys.exit(f"assemble: {program}.js holds </script or <!--, which would end its element in index.html")
         wasm = read(os.path.join(a.program, program + ".wasm"))
-        table["code"] = content_name("gadget-clinic.js", code)
         table["wasm"] = content_name(program + ".wasm", wasm)
         table["page"] = content_name("page.js", page_js)
-        files[table["code"]], files[table["wasm"]], files[table["page"]] = code, wasm, page_js
+        files[table["wasm"]], files[table["page"]] = wasm, page_js
         html = page["index.html"].decode()
-        for key, value in (("@WASM@", table["wasm"]), ("@CODE@", table["code"]), ("@PAGE@", table["page"]),
+        for key, value in (("@WASM@", table["wasm"]), ("@PAGE@", table["page"]),
                            ("@FIRST@", table["packs"][0]["file"]),
                            ("@SITE@", json.dumps(table, separators=(",", ":")))):
             html = html.replace(key, value)
+        html = html.replace("@CODE@", code)  # last: the code is not searched for the others
         files["index.html"] = html.encode()
         build_site(os.path.join(a.out, site), files, sw_template, os.path.join(a.out, "brotli-cache"))
 

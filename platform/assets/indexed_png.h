@@ -1,7 +1,8 @@
 // Decoding an 8-bit palette PNG (the sprite sheets are written so) into one byte a pixel
 // and its palette, rows from the bottom, with no RGBA copy on the way: the compressed
-// data inflates into the index buffer itself and is unfiltered there. Other PNGs are
-// left to stb_image (NotIndexed).
+// data inflates into the index buffer itself and is unfiltered there; data kept in
+// stored (uncompressed) deflate blocks is copied from the file straight to its rows.
+// Other PNGs are left to stb_image (NotIndexed).
 #pragma once
 
 #include <string>

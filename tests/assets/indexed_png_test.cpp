@@ -18,6 +18,9 @@
 #include "platform/data/reading.h"
 #include "tests/support/test_engine.h"
 
+// Built into Debian's libstb with the writer, though its header does not declare it.
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
+
 using namespace gc;
 namespace fs = std::filesystem;
 
@@ -51,6 +54,16 @@ std::string deflate(const std::string& raw) {
   return out + bigEndian(b << 16 | a);
 }
 
+// A zlib stream of compressed blocks (stb_image_write's compressor).
+std::string compress(const std::string& raw) {
+  int size = 0;
+  unsigned char* out = stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(raw.data())),
+                                          int(raw.size()), &size, 8);
+  std::string z(reinterpret_cast<char*>(out), size_t(size));
+  std::free(out);
+  return z;
+}
+
 struct PalettePng {
   uint32_t width = 7, height = 6;
   int colours = 5, alphas = 3;  // tRNS entries
@@ -69,16 +82,26 @@ struct PalettePng {
     for (int i = 0; i < alphas; ++i) t += char(60 * i);
     return chunk("tRNS", t);
   }
-  std::string file() const {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + header() + palette() + transparency() +
-           chunk("IDAT", deflate(rows)) + chunk("IEND", "");
+  // The image data in stored blocks (or compressed by stb_image_write), over `chunks` IDAT
+  // chunks.
+  std::string file(bool compressed = false, size_t chunks = 1) const {
+    std::string data = compressed ? compress(rows) : deflate(rows), idat;
+    for (size_t i = 0, at = 0; i < chunks; ++i) {
+      size_t end = i + 1 == chunks ? data.size() : data.size() * (i + 1) / chunks;
+      idat += chunk("IDAT", data.substr(at, end - at));
+      at = end;
+    }
+    return std::string("\x89PNG\r\n\x1a\n", 8) + header() + palette() + transparency() + idat +
+           chunk("IEND", "");
   }
 };
 
 // Rows of every filter in turn over indices the palette has: any filtered bytes are an
 // image, so the raw bytes are random and only the indices they unfilter to are kept in range.
-PalettePng everyFilter() {
+PalettePng everyFilter(uint32_t width = 7, uint32_t height = 6) {
   PalettePng png;
+  png.width = width;
+  png.height = height;
   std::mt19937 random(7);
   for (uint32_t y = 0; y < png.height; ++y) {
     png.rows += char(y % 5);
@@ -109,20 +132,25 @@ std::vector<uint8_t> expanded(IndexedImage& image) {
 }  // namespace
 
 TEST(IndexedPng, EveryFilterDecodesAsStbImageDoes) {
-  // A palette of 256, so that whatever index a random row unfilters to is a colour.
-  PalettePng png = everyFilter();
+  // A palette of 256, so that whatever index a random row unfilters to is a colour; rows
+  // long enough to cross the stored blocks' bounds (65535 bytes).
+  PalettePng png = everyFilter(300, 500);
   png.colours = 256;
   png.alphas = 200;
-  std::string file = png.file();
-  IndexedImage image;
-  std::string error;
-  ASSERT_EQ(decodeIndexedPng(file, image, error), IndexedPng::Decoded) << error;
-  EXPECT_EQ(image.width, 7);
-  EXPECT_EQ(image.height, 6);
-  int w = 0, h = 0;
-  std::vector<uint8_t> want = stbRgba(file, w, h);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(expanded(image), want);
+  // The image data in stored blocks (read as it lies), compressed (inflated), and stored
+  // but split over several chunks.
+  std::string stored = png.file(), compressed = png.file(true), split = png.file(false, 3);
+  for (const std::string* file : {&stored, &compressed, &split}) {
+    IndexedImage image;
+    std::string error;
+    ASSERT_EQ(decodeIndexedPng(*file, image, error), IndexedPng::Decoded) << error;
+    EXPECT_EQ(image.width, int(png.width));
+    EXPECT_EQ(image.height, int(png.height));
+    int w = 0, h = 0;
+    std::vector<uint8_t> want = stbRgba(*file, w, h);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(expanded(image), want);
+  }
 }
 
 TEST(IndexedPng, TheShippedSheetsDecodeAsStbImageDoes) {

@@ -1,8 +1,9 @@
-// The page around the game: checks for WebGL, fetches the code and the data with a
-// loading bar, and shows the page's own screens (turn the device, goodbye, something went
-// wrong). The data comes in packs (see assemble.py): the first, with what the menu's first
-// frame needs, before the program starts; the others one after another once the menu is
-// drawn, each written into the program's files as it arrives. The program asks how a pack
+// The page around the game: checks for WebGL, fetches the program's WebAssembly and the
+// data with a loading bar, starts the program's JavaScript (which the page carries), and
+// shows the page's own screens (turn the device, goodbye, something went wrong). The data
+// comes in packs (see assemble.py): the first, with what the menu's first frame needs,
+// before the program starts; the others one after another once the menu is drawn, each
+// written into the program's files as it arrives. The program asks how a pack
 // stands (Module.gcPack, from its loading screen), which also puts that pack first in the
 // line. When every pack is in, the service worker is started, which keeps a copy of this
 // version of the site for the next visits and for offline play. The program tells the
@@ -233,9 +234,8 @@
     },
   };
 
+  // The program's JavaScript is in the page (index.html): run now, as a script of its own.
   const s = document.createElement('script');
-  s.src = site.code;
-  s.async = false;
-  s.onerror = () => failed('could not load ' + site.code);
+  s.textContent = byId('code').textContent;
   document.body.appendChild(s);
 })();

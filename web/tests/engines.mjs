@@ -480,7 +480,7 @@ const offlineCopyReady = async () => {
     const copied = html && /<script id="site" type="application\/json">(.*?)<\/script>/s.exec(html);
     if (!copied || copied[1] !== table) continue;
     const names = JSON.parse(table);
-    const wanted = [names.code, names.wasm, names.page, ...names.packs.map((p) => p.file)];
+    const wanted = [names.wasm, names.page, ...names.packs.map((p) => p.file)];
     if ((await Promise.all(wanted.map((f) => cache.match(f)))).every((hit) => hit)) return true;
   }
   return false;

@@ -259,7 +259,7 @@ async function cachesWhole(page) {
       const html = await (await cache.match('./'))?.text();
       if (!html) { out.push(`${key}: no page`); continue; }
       const table = JSON.parse(/<script id="site" type="application\/json">(.*?)<\/script>/s.exec(html)[1]);
-      for (const f of [table.code, table.wasm, table.page, ...table.packs.map((p) => p.file)])
+      for (const f of [table.wasm, table.page, ...table.packs.map((p) => p.file)])
         if (!(await cache.match(f))) out.push(`${key}: ${f} is missing`);
     }
     return out;

@@ -62,8 +62,8 @@ void main() {
   } else {
     // Smooth alpha-one: the four nearest texels made whole first, then blended (so the
     // edge does not depend on how finely the GPU filters an alpha of 1/255), and the
-    // blend's middle drawn as a soft contour rather than a blurred staircase, over
-    // uEdge either side of it (a blend of 0.25: half a texel, up to 0.5: a whole one).
+    // blend's middle drawn as a soft contour rather than a blurred staircase. uEdge is
+    // half the contour's ramp in blend units: 0.25 makes it half a texel wide, 0.5 a whole one.
     TEXEL vec2 p = vUV * uTexSize - 0.5;
     TEXEL vec2 f = fract(p);
     TEXEL vec2 c = (floor(p) + 0.5) / uTexSize, d = 1.0 / uTexSize;

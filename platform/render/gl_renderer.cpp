@@ -7,7 +7,9 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -33,10 +35,17 @@ void main() {
 
 const char* kFragment = R"(
 precision mediump float;
+// A canvas's texel positions need more than mediump's 11 bits where the GPU has them.
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+#define TEXEL highp
+#else
+#define TEXEL mediump
+#endif
 uniform sampler2D uTex;
 uniform int uMode;
-uniform vec2 uTexSize;
-varying vec2 vUV;
+uniform TEXEL vec2 uTexSize;
+uniform float uEdge;
+varying TEXEL vec2 vUV;
 varying vec4 vColor;
 // Texels are premultiplied. Alpha-one: a texel of alpha 1/255 or more is whole, in its
 // straight colour (whole or none, so also premultiplied; blends of them stay so).
@@ -53,13 +62,14 @@ void main() {
   } else {
     // Smooth alpha-one: the four nearest texels made whole first, then blended (so the
     // edge does not depend on how finely the GPU filters an alpha of 1/255), and the
-    // blend's middle drawn as a soft contour rather than a blurred staircase.
-    vec2 p = vUV * uTexSize - 0.5;
-    vec2 f = fract(p);
-    vec2 c = (floor(p) + 0.5) / uTexSize, d = 1.0 / uTexSize;
+    // blend's middle drawn as a soft contour rather than a blurred staircase. uEdge is
+    // half the contour's ramp in blend units: 0.25 makes it half a texel wide, 0.5 a whole one.
+    TEXEL vec2 p = vUV * uTexSize - 0.5;
+    TEXEL vec2 f = fract(p);
+    TEXEL vec2 c = (floor(p) + 0.5) / uTexSize, d = 1.0 / uTexSize;
     t = mix(mix(whole(c), whole(c + vec2(d.x, 0.0)), f.x),
             mix(whole(c + vec2(0.0, d.y)), whole(c + d), f.x), f.y);
-    float cover = smoothstep(0.25, 0.75, t.a);
+    float cover = smoothstep(0.5 - uEdge, 0.5 + uEdge, t.a);
     t = t.a > 0.0 ? vec4(t.rgb / t.a * cover, cover) : vec4(0.0);
   }
   gl_FragColor = t * vec4(vColor.rgb * vColor.a, vColor.a);
@@ -136,6 +146,26 @@ GLuint link(const char* vertex, const char* fragment) {
   return program;
 }
 
+// A smoothed canvas's soft edge is as wide on screen as a fortieth of a world unit on
+// the 10-unit view (a 400th of the screen's height), whatever its texels' size: half a
+// texel of the laptop's dust, which has 20 texels a unit, and a whole one of the phone's,
+// with 40; a blend runs over one texel, so no edge is softer than that. The size of a
+// texel on screen is the batch's first quad's (a canvas is one quad).
+float canvasEdge(const DrawList& list, const Batch& b, int width, int height) {
+  const Vertex* v = &list.vertices()[size_t(b.firstIndex / 6) * 4];
+  auto texels = [&](const Vertex& from, const Vertex& to) {
+    float px = std::hypot((to.x - from.x) * float(width) / 2, (to.y - from.y) * float(height) / 2);
+    float tx =
+        std::hypot((to.u - from.u) * float(b.texture->width()), (to.v - from.v) * float(b.texture->height()));
+    return tx > 0 ? px / tx : 0.0f;
+  };
+  // Corners from the bottom left, counter-clockwise: along one side and up the other.
+  float texelPixels = (texels(v[0], v[1]) + texels(v[0], v[3])) / 2;
+  float edgePixels = float(height) / 400;
+  if (texelPixels <= 0) return 0.25f;
+  return std::clamp(edgePixels / texelPixels / 2, 0.25f, 0.5f);
+}
+
 }  // namespace
 
 namespace {
@@ -147,6 +177,7 @@ GlRenderer::GlRenderer() : id_(g_nextRenderer++) {
   locTex_ = glGetUniformLocation(program_, "uTex");
   locMode_ = glGetUniformLocation(program_, "uMode");
   locTexSize_ = glGetUniformLocation(program_, "uTexSize");
+  locEdge_ = glGetUniformLocation(program_, "uEdge");
   GLuint b[2];
   glGenBuffers(2, b);
   vbo_ = b[0];
@@ -406,7 +437,10 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color clear) 
       mode = m;
       glUniform1i(locMode_, mode);
     }
-    if (mode == 2) glUniform2f(locTexSize_, float(b.texture->width()), float(b.texture->height()));
+    if (mode == 2) {
+      glUniform2f(locTexSize_, float(b.texture->width()), float(b.texture->height()));
+      glUniform1f(locEdge_, canvasEdge(list, b, width, height));
+    }
     int firstQuad = b.firstIndex / 6, count = b.indexCount / 6;
     if (oneBase) {
       glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT,

@@ -50,7 +50,7 @@ class GlRenderer {
   uint32_t expand_ = 0, quad_ = 0, fbo_ = 0;
   int locExpandSize_ = -1;
   bool expandTried_ = false, highFragments_ = false, fboChecked_ = false, fboWorks_ = false;
-  int locTex_ = -1, locMode_ = -1, locTexSize_ = -1;
+  int locTex_ = -1, locMode_ = -1, locTexSize_ = -1, locEdge_ = -1;
   int drawCalls_ = 0;
   size_t uploaded_ = 0;
   int indexCapacity_ = 0;

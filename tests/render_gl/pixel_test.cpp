@@ -336,6 +336,56 @@ TEST_F(BuiltArtPixelTest, StretchedDimmerIsEvenToTheLastPixel) {
   }
 }
 
+TEST_F(BuiltArtPixelTest, DustEdgesAreAsSoftOnEveryStageAtAPhonesSize) {
+  // Each stage's dust canvas at its size on screen (texels per world unit: the laptop's
+  // 126 x 82 over 6.3 x 4.1 units, the phone's 120 x 240 over 3 x 6), with a wiped brush
+  // stamp in it, drawn black over a white wall on a long phone's screen. Along the
+  // stamp's edge no pixel may go from clean to dusty at once: the phone's texels are half
+  // the laptop's on screen, and an edge ramp of half a texel left them a hard staircase.
+  struct Layer {
+    const char* stage;
+    int w, h;
+    Vec2 units;
+    int radius;  // the brush, in texels
+  };
+  sprite("Wall", solid(255, 255, 255), {0, 0, 0}, 0, {40, 12});
+  constexpr int kScreenW = 2400, kScreenH = 1080;
+  screen(kScreenW, kScreenH);
+  for (const Layer& l : {Layer{"laptop", 126, 82, {6.3f, 4.1f}, 9}, Layer{"phone", 120, 240, {3, 6}, 16}}) {
+    SCOPED_TRACE(l.stage);
+    auto tex = std::make_shared<Texture>(l.w, l.h, TextureFilter::Linear);
+    std::vector<uint8_t> px(size_t(l.w) * l.h * 4, 255);
+    for (int y = 0; y < l.h; ++y)
+      for (int x = 0; x < l.w; ++x) {
+        int dx = x - l.w / 2, dy = y - l.h / 2;
+        px[(size_t(y) * l.w + x) * 4 + 3] = dx * dx + dy * dy <= l.radius * l.radius ? 0 : 1;
+      }
+    tex->setPixels(px.data());
+    auto& o = sprite("Dust", tex, {0, 0, 0}, 1, l.units);
+    o.get<SpriteRenderer>()->material = Material::AlphaOne;
+    o.get<SpriteRenderer>()->tint = {0, 0, 0, 1};
+    t_.frames(1);
+    auto shot = frame(kScreenW, kScreenH);
+    auto cover = [&](int x, int y) { return 1 - shot[(size_t(y) * kScreenW + x) * 4] / 255.0f; };
+    // The stamp's edge, in the box around it: the largest step between two neighbours.
+    int reach = int(float(l.radius + 3) * kScreenH / 10 * l.units.x / float(l.w));
+    float steepest = 0;
+    int hard = 0;
+    for (int y = kScreenH / 2 - reach; y < kScreenH / 2 + reach; ++y)
+      for (int x = kScreenW / 2 - reach; x < kScreenW / 2 + reach; ++x)
+        for (float step :
+             {std::abs(cover(x + 1, y) - cover(x, y)), std::abs(cover(x, y + 1) - cover(x, y))}) {
+          steepest = std::max(steepest, step);
+          hard += step > 0.7f;
+        }
+    EXPECT_GT(cover(kScreenW / 2 + reach, kScreenH / 2), 0.95f) << "dusty outside the stamp";
+    EXPECT_LT(cover(kScreenW / 2, kScreenH / 2), 0.05f) << "clean inside it";
+    EXPECT_EQ(hard, 0) << "neighbours that go from clean to dusty at once; the steepest step " << steepest;
+    o.destroy();
+    t_.frames(1);
+  }
+}
+
 TEST_F(BuiltArtPixelTest, HouseCardIsTheGamesCardWithACloseButtonAndTheBannerSitsAtTheBottom) {
   sprite("Wall", solid(255, 0, 0), {0, 0, 0}, 0, {20, 12});
   Ads& ads = t_.engine.service<Ads>();

@@ -228,6 +228,24 @@ TEST(ShellScenario, LoadingScreensOfAProcessFollowTheAdvertisementCadence) {
   }
 }
 
+TEST(ShellScenario, TheContactSheetsAdvertisementShotsHoldTheCard) {
+  // The contact sheet's shots of the card are this scenario's dumps: the bar on its way,
+  // the card as it comes up and a second later, then the stage once it has closed.
+  Prefs prefs;
+  Played r = play("shell_advertisement", prefs);
+  ASSERT_EQ(r.status, 0) << r.err;
+  json bar = r.dump("bar.json"), card = r.dump("card.json"), later = r.dump("card_later.json"),
+       stage = r.dump("stage.json");
+  EXPECT_EQ(bar["scene"], "LoadingScene");
+  EXPECT_EQ(bar["ads"]["cardVisible"], false);
+  for (const json* d : {&card, &later}) {
+    EXPECT_EQ((*d)["ads"]["cardVisible"], true);
+    EXPECT_EQ((*d)["pausedFor"], json::array({"advertisement"})) << "the game under it stands still";
+  }
+  EXPECT_EQ(stage["scene"], "MobileProcessScene1");
+  EXPECT_EQ(stage["ads"]["cardVisible"], false);
+}
+
 TEST(ShellScenario, NextSceneOfTheLoadingScreenSkipsTheBarAndTheAdvertisement) {
   Prefs prefs;
   Played r = play("shell_next_scene", prefs, "--scene SelectionScene");

@@ -38,6 +38,7 @@ class BitReader {
     return true;
   }
   bool ended() const { return ended_; }
+  uint64_t position() const { return at_; }
 
  private:
   uint64_t bitCount() const { return uint64_t(bytes_.size()) * 8; }
@@ -86,13 +87,15 @@ std::string number(uint64_t n) {
 // The field-by-field reading of the setup header, after its packet type and "vorbis".
 class SetupReader {
  public:
-  SetupReader(std::string_view packet, int channels, int blocksize1)
-      : bits_(packet), channels_(channels), blocksize1_(blocksize1) {}
+  SetupReader(std::string_view packet, int channels, int blocksize1, VorbisSetupLayout& layout)
+      : bits_(packet), channels_(channels), blocksize1_(blocksize1), layout_(layout) {}
 
   // "" or the reason.
   std::string read() {
+    bits_.skip(7 * 8);  // its packet type and "vorbis"
     if (!codebooks() || !timeTransforms() || !floors() || !residues() || !mappings() || !modes())
       return why_;
+    layout_.framing = bits_.position();
     if (!bits_.flag()) return bits_.ended() ? "it ends early" : "its framing bit is not set";
     return "";
   }
@@ -138,6 +141,7 @@ class SetupReader {
   }
 
   bool codebook(const std::string& name) {
+    layout_.codebooks.push_back(bits_.position());
     if (bits_.read(24) != 0x564342) return fail(name + " does not start with its sync pattern");
     Codebook book;
     book.dimensions = bits_.read(16);
@@ -182,6 +186,7 @@ class SetupReader {
     if (space > (uint64_t(1) << 32)) return fail(name + " has more codes than its code lengths allow");
 
     uint64_t lookupValues = 0;
+    layout_.lookups.push_back(bits_.position());
     switch (const uint32_t type = bits_.read(4)) {
       case 0:
         break;
@@ -211,6 +216,7 @@ class SetupReader {
 
   // Placeholders, all 0 in this version of the format.
   bool timeTransforms() {
+    layout_.times = bits_.position();
     const uint32_t count = bits_.read(6) + 1;
     for (uint32_t i = 0; i < count; ++i)
       if (uint32_t value = bits_.read(16); value != 0)
@@ -219,6 +225,7 @@ class SetupReader {
   }
 
   bool floors() {
+    layout_.floors = bits_.position();
     floorCount_ = bits_.read(6) + 1;
     for (uint32_t i = 0; i < floorCount_; ++i) {
       const std::string name = "floor " + number(i);
@@ -293,6 +300,7 @@ class SetupReader {
   }
 
   bool residues() {
+    layout_.residues = bits_.position();
     residueCount_ = bits_.read(6) + 1;
     for (uint32_t i = 0; i < residueCount_; ++i)
       if (!residue("residue " + number(i))) return false;
@@ -341,6 +349,7 @@ class SetupReader {
   }
 
   bool mappings() {
+    layout_.mappings = bits_.position();
     mappingCount_ = bits_.read(6) + 1;
     for (uint32_t i = 0; i < mappingCount_; ++i) {
       const std::string name = "mapping " + number(i);
@@ -379,6 +388,7 @@ class SetupReader {
   }
 
   bool modes() {
+    layout_.modes = bits_.position();
     const uint32_t count = bits_.read(6) + 1;
     for (uint32_t i = 0; i < count; ++i) {
       const std::string name = "mode " + number(i);
@@ -395,6 +405,7 @@ class SetupReader {
 
   BitReader bits_;
   const int channels_, blocksize1_;
+  VorbisSetupLayout& layout_;
   std::vector<Codebook> books_;
   uint32_t floorCount_ = 0, residueCount_ = 0, mappingCount_ = 0;
   uint64_t tableBytes_ = 0;
@@ -498,10 +509,13 @@ std::string checkComments(const std::string& p) {
 
 }  // namespace
 
-std::string checkVorbisHeaders(std::string_view file, VorbisHeaders* out) {
-  VorbisHeaders local;
-  VorbisHeaders& h = out ? *out : local;
+std::string checkVorbisHeaders(std::string_view file, VorbisHeaders* out, VorbisSetupLayout* layout) {
+  VorbisHeaders localHeaders;
+  VorbisHeaders& h = out ? *out : localHeaders;
   h = {};
+  VorbisSetupLayout localLayout;
+  VorbisSetupLayout& where = layout ? *layout : localLayout;
+  where = {};
   std::string packets[3];
   std::string why = headerPackets(file, packets, h.audioStart, h.cut);
   if (!why.empty() || h.cut) {
@@ -511,7 +525,7 @@ std::string checkVorbisHeaders(std::string_view file, VorbisHeaders* out) {
   if (why = checkIdentification(packets[0], h); !why.empty()) return why;
   if (why = checkComments(packets[1]); !why.empty()) return why;
   if (packets[2].compare(0, 7, "\x05vorbis") != 0) return "has a damaged setup header (not one)";
-  SetupReader setup(std::string_view(packets[2]).substr(7), h.channels, h.blocksize1);
+  SetupReader setup(packets[2], h.channels, h.blocksize1, where);
   if (why = setup.read(); !why.empty()) return "has a damaged setup header (" + why + ")";
   h.tableBytes = setup.tableBytes();
   return "";

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gc {
 
@@ -44,9 +45,18 @@ inline constexpr uint64_t kMaxSetupTableBytes = uint64_t(8) << 20;
 // sound's at most 6561.
 inline constexpr uint32_t kMaxCodebookEntries = 1 << 16;
 
+// Where the parts of a setup header start, in bits from the start of its packet: each
+// codebook (its sync pattern) and its lookup type, the count of each table after them,
+// and the framing bit. For the tests, which damage one field at a time.
+struct VorbisSetupLayout {
+  std::vector<uint64_t> codebooks, lookups;
+  uint64_t times = 0, floors = 0, residues = 0, mappings = 0, modes = 0, framing = 0;
+};
+
 // "" when the file starts with three sound header packets; else a short reason, such as
 // "has a damaged setup header (residue 1 uses codebook 40; there are 12)". Reads only the
 // header pages.
-std::string checkVorbisHeaders(std::string_view file, VorbisHeaders* out = nullptr);
+std::string checkVorbisHeaders(std::string_view file, VorbisHeaders* out = nullptr,
+                               VorbisSetupLayout* layout = nullptr);
 
 }  // namespace gc

@@ -93,8 +93,7 @@ class SetupReader {
   // "" or the reason.
   std::string read() {
     bits_.skip(7 * 8);  // its packet type and "vorbis"
-    if (!codebooks() || !timeTransforms() || !floors() || !residues() || !mappings() || !modes())
-      return why_;
+    if (!codebooks() || !timeTransforms() || !floors() || !residues() || !mappings() || !modes()) return why_;
     layout_.framing = bits_.position();
     if (!bits_.flag()) return bits_.ended() ? "it ends early" : "its framing bit is not set";
     return "";
@@ -153,8 +152,9 @@ class SetupReader {
       return fail(name + " has " + number(book.entries) + " entries; at most " + number(kMaxCodebookEntries) +
                   " are read");
 
-    // Code lengths, 1 to 32 bits (0: an entry not used). Together they must fit in the
-    // code space: more codes of a length than there is room for is a damaged book.
+    // Code lengths, 1 to 32 bits (0: an entry not used). Together they must fill the code
+    // space exactly (a book of one entry aside): more codes of a length than there is
+    // room for, or room for codes that no entry has, is a damaged book.
     std::vector<uint8_t> lengths(book.entries, 0);
     if (bits_.flag()) {
       // Ordered: runs of entries of lengths 1, 2, 3, ... from the first length on.
@@ -184,6 +184,8 @@ class SetupReader {
     }
     if (used == 0) return fail(name + " has no entry in use");
     if (space > (uint64_t(1) << 32)) return fail(name + " has more codes than its code lengths allow");
+    if (space < (uint64_t(1) << 32) && used > 1)
+      return fail(name + " leaves codes of its code lengths unused");
 
     uint64_t lookupValues = 0;
     layout_.lookups.push_back(bits_.position());
@@ -248,7 +250,8 @@ class SetupReader {
     for (uint32_t j = 0; j < count; ++j) {
       const uint32_t book = bits_.read(8);
       if (ended() || !index(book, books_.size(), name, "codebook")) return false;
-      if (!books_[book].hasValues) return fail(name + " uses codebook " + number(book) + ", which has no values");
+      if (!books_[book].hasValues)
+        return fail(name + " uses codebook " + number(book) + ", which has no values");
     }
     // Decodable, but not by the decoder the game has (no encoder has written it in years).
     return fail(name + " has type 0, which is not played");
@@ -374,13 +377,14 @@ class SetupReader {
           const uint32_t submap = bits_.read(4);
           if (ended()) return false;
           if (submap >= submaps)
-            return fail(name + " puts channel " + number(c) + " in submap " + number(submap) + "; there are " +
-                        number(submaps));
+            return fail(name + " puts channel " + number(c) + " in submap " + number(submap) +
+                        "; there are " + number(submaps));
         }
       for (uint32_t s = 0; s < submaps; ++s) {
         bits_.skip(8);  // unused
         const uint32_t floor = bits_.read(8), residue = bits_.read(8);
-        if (ended() || !index(floor, floorCount_, name, "floor") || !index(residue, residueCount_, name, "residue"))
+        if (ended() || !index(floor, floorCount_, name, "floor") ||
+            !index(residue, residueCount_, name, "residue"))
           return false;
       }
     }
@@ -432,7 +436,8 @@ std::string headerPackets(std::string_view file, std::string (&packets)[3], size
     for (int i = 3; i >= 0; --i) pageSerial = pageSerial << 8 | byte(at + 14 + size_t(i));
     if (page == 0) serial = pageSerial;
     // Version 0; the first page begins the stream and only it; one stream.
-    if (byte(at + 4) != 0 || bool(flags & 2) != (page == 0) || pageSerial != serial || bool(flags & 1) != open)
+    if (byte(at + 4) != 0 || bool(flags & 2) != (page == 0) || pageSerial != serial ||
+        bool(flags & 1) != open)
       return "has a damaged header page (page " + number(page) + ")";
     const size_t segments = byte(at + 26);
     size_t body = at + 27 + segments;

@@ -134,7 +134,8 @@ inline void setBits(std::string& packet, uint64_t at, int count, uint32_t value)
 
 inline uint32_t getBits(std::string_view packet, uint64_t at, int count) {
   uint32_t value = 0;
-  for (int i = 0; i < count; ++i, ++at) value |= uint32_t((uint8_t(packet[size_t(at / 8)]) >> (at % 8)) & 1) << i;
+  for (int i = 0; i < count; ++i, ++at)
+    value |= uint32_t((uint8_t(packet[size_t(at / 8)]) >> (at % 8)) & 1) << i;
   return value;
 }
 

@@ -32,8 +32,8 @@ std::string fileBytes(const fs::path& path) {
 std::vector<int16_t> uncheckedSamples(const std::string& bytes) {
   int channels = 0, rate = 0;
   short* samples = nullptr;
-  int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
-                                        &channels, &rate, &samples);
+  int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        int(bytes.size()), &channels, &rate, &samples);
   std::vector<int16_t> out;
   if (frames > 0) out.assign(samples, samples + size_t(frames) * size_t(channels));
   std::free(samples);
@@ -45,7 +45,8 @@ std::vector<int16_t> uncheckedSamples(const std::string& bytes) {
 // Every sound the build makes, and the tests' own, passes the check as it is, with its
 // tables far below the cap, and decodes to the very samples the decoder gives unchecked.
 TEST(VorbisHeaders, EveryBuiltSoundPassesAndDecodesAsBefore) {
-  std::vector<fs::path> sounds = {fs::path(GC_TEST_SOUNDS) / "tone.ogg", fs::path(GC_TEST_SOUNDS) / "chime.ogg"};
+  std::vector<fs::path> sounds = {fs::path(GC_TEST_SOUNDS) / "tone.ogg",
+                                  fs::path(GC_TEST_SOUNDS) / "chime.ogg"};
   for (const auto& recipe : fs::directory_iterator("assets/audio"))
     if (recipe.path().extension() == ".sh")
       sounds.push_back(fs::path(GC_BUILT_SOUNDS) / (recipe.path().stem().string() + ".ogg"));
@@ -61,10 +62,12 @@ TEST(VorbisHeaders, EveryBuiltSoundPassesAndDecodesAsBefore) {
 
     AudioClip clip;
     std::string error;
-    ASSERT_TRUE(decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), clip, error)) << error;
+    ASSERT_TRUE(decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), clip, error))
+        << error;
     const std::vector<int16_t> unchecked = uncheckedSamples(bytes);
     ASSERT_GT(unchecked.size(), 1000u);
-    EXPECT_TRUE(clip.samples == unchecked) << clip.samples.size() << " samples, unchecked " << unchecked.size();
+    EXPECT_TRUE(clip.samples == unchecked)
+        << clip.samples.size() << " samples, unchecked " << unchecked.size();
 
     // Taken apart and put together again (as the other tests do before damaging a
     // field), the file is the same sound.
@@ -113,15 +116,20 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
   } cases[] = {
       {"a codebook of 2^24 - 1 entries", setup(at.codebooks[0] + 40, 24, 0xffffff),
        setupCase("codebook 0 has 16777215 entries; at most 65536 are read")},
-      {"a codebook of 0 dimensions", setup(at.codebooks[0] + 24, 16, 0), setupCase("codebook 0 has 0 dimensions")},
+      {"a codebook of 0 dimensions", setup(at.codebooks[0] + 24, 16, 0),
+       setupCase("codebook 0 has 0 dimensions")},
       {"a codebook without its sync pattern", setup(at.codebooks[0], 8, 0),
        setupCase("codebook 0 does not start with its sync pattern")},
       {"code lengths that overfill the code space", setup(at.codebooks[0] + 66, 15, 0),
        setupCase("codebook 0 has more codes than its code lengths allow")},
+      {"code lengths that leave codes unused", setup(at.codebooks[0] + 66, 5, 31),
+       setupCase("codebook 0 leaves codes of its code lengths unused")},
       {"a lookup of 65535 dimensions per entry", setup(at.codebooks[biggestLookup] + 24, 16, 0xffff),
        setupCase("its tables would take over 8 MB")},
-      {"lookup type 3", setup(at.lookups[0], 4, 3), setupCase("codebook 0 has lookup type 3; 0, 1 and 2 are defined")},
-      {"a time domain transform", setup(at.times + 6, 16, 5), setupCase("time domain transform 0 is 5, not 0")},
+      {"lookup type 3", setup(at.lookups[0], 4, 3),
+       setupCase("codebook 0 has lookup type 3; 0, 1 and 2 are defined")},
+      {"a time domain transform", setup(at.times + 6, 16, 5),
+       setupCase("time domain transform 0 is 5, not 0")},
       {"floor type 2", setup(at.floors + 6, 16, 2), setupCase("floor 0 has type 2; 0 and 1 are defined")},
       {"residue type 3", setup(residue, 16, 3), setupCase("residue 0 has type 3; 0, 1 and 2 are defined")},
       {"a residue that begins after its end",
@@ -147,7 +155,8 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
        "has a damaged identification header (blocks of 32 and 2048 samples; 64 <= short <= long <= 8192)"},
       {"version 1", [](OggParts& p) { p.packets[0][7] = 1; },
        "has a damaged identification header (version 1; 0 is played)"},
-      {"a vendor's name longer than its packet", [](OggParts& p) { p.packets[1].replace(7, 4, "\xff\xff\xff\x7f"); },
+      {"a vendor's name longer than its packet",
+       [](OggParts& p) { p.packets[1].replace(7, 4, "\xff\xff\xff\x7f"); },
        "has a damaged comment header (its vendor's name ends past it)"},
   };
 

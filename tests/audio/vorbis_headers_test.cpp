@@ -105,13 +105,21 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
   const uint32_t magnitude = getBits(setupPacket, mapping + 26, 1);
   const uint32_t mappings = getBits(setupPacket, at.mappings, 6) + 1;
 
-  auto setup = [](uint64_t bit, int count, uint32_t value) {
-    return [=](OggParts& p) { setBits(p.packets[2], bit, count, value); };
+  // The sound with its packets changed.
+  auto changed = [&](std::function<void(OggParts&)> change) {
+    return [&good, change] {
+      OggParts parts = good;
+      change(parts);
+      return joinOgg(parts);
+    };
+  };
+  auto setup = [&](uint64_t bit, int count, uint32_t value) {
+    return changed([=](OggParts& p) { setBits(p.packets[2], bit, count, value); });
   };
   auto setupCase = [](std::string why) { return "has a damaged setup header (" + why + ")"; };
   struct Case {
     const char* what;
-    std::function<void(OggParts&)> damage;
+    std::function<std::string()> file;
     std::string why;
   } cases[] = {
       {"a codebook of 2^24 - 1 entries", setup(at.codebooks[0] + 40, 24, 0xffffff),
@@ -132,11 +140,10 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
        setupCase("time domain transform 0 is 5, not 0")},
       {"floor type 2", setup(at.floors + 6, 16, 2), setupCase("floor 0 has type 2; 0 and 1 are defined")},
       {"residue type 3", setup(residue, 16, 3), setupCase("residue 0 has type 3; 0, 1 and 2 are defined")},
-      {"a residue that begins after its end",
-       [&](OggParts& p) {
+      {"a residue that begins after its end", changed([&](OggParts& p) {
          setBits(p.packets[2], residue + 16, 24, 300);
          setBits(p.packets[2], residue + 40, 24, 200);
-       },
+       }),
        setupCase("residue 0 begins at 300 and ends at 200")},
       {"a residue past the longest block", setup(residue + 40, 24, 5000),
        setupCase("residue 0 ends at 5000, past the longest block's 2048")},
@@ -149,15 +156,24 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
       {"a mode's mapping past the mappings", setup(mode + 33, 8, 9),
        setupCase("mode 0 uses mapping 9; there are " + std::to_string(mappings))},
       {"no framing bit", setup(at.framing, 1, 0), setupCase("its framing bit is not set")},
-      {"a setup cut in the middle", [](OggParts& p) { p.packets[2].resize(p.packets[2].size() / 2); },
+      {"a setup cut in the middle",
+       changed([](OggParts& p) { p.packets[2].resize(p.packets[2].size() / 2); }),
        setupCase("it ends early")},
-      {"short blocks of 32 samples", [](OggParts& p) { p.packets[0][28] = char(0xb5); },
+      {"short blocks of 32 samples", changed([](OggParts& p) { p.packets[0][28] = char(0xb5); }),
        "has a damaged identification header (blocks of 32 and 2048 samples; 64 <= short <= long <= 8192)"},
-      {"version 1", [](OggParts& p) { p.packets[0][7] = 1; },
+      {"version 1", changed([](OggParts& p) { p.packets[0][7] = 1; }),
        "has a damaged identification header (version 1; 0 is played)"},
       {"a vendor's name longer than its packet",
-       [](OggParts& p) { p.packets[1].replace(7, 4, "\xff\xff\xff\x7f"); },
+       changed([](OggParts& p) { p.packets[1].replace(7, 4, "\xff\xff\xff\x7f"); }),
        "has a damaged comment header (its vendor's name ends past it)"},
+      // The second page (after the first one's 58 bytes) starting a stream of its own.
+      {"a second stream among the headers",
+       [&] {
+         std::string file = joinOgg(good);
+         file[58 + 5] |= 2;
+         return file;
+       },
+       "has a damaged header page (page 1)"},
   };
 
   const fs::path folder = fs::temp_directory_path() / ("gc_vorbis_headers_" + std::to_string(::getpid()));
@@ -167,9 +183,7 @@ TEST(VorbisHeaders, HostileHeadersAreRefusedWithTheirReasonAndPlaySilently) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OggParts parts = good;
-    c.damage(parts);
-    const std::string bytes = joinOgg(parts);
+    const std::string bytes = c.file();
     EXPECT_EQ(checkVorbisHeaders(bytes), c.why);
 
     AudioClip decoded;

@@ -6,13 +6,15 @@
 //   is or refused with a reason, then decoded. The same bytes are also decoded as the
 //   audio pages behind the headers of a built sound.
 // - Any other input is a setup header: its first byte's lowest bit makes the sound
-//   stereo, the rest follows the packet type and "vorbis". It goes between the
-//   identification and comment headers of a built sound and that sound's audio pages, so
-//   that each run reaches the codebooks, floors, residues, mappings and modes.
+//   stereo and the next one gives it blocks of 256 and 2048 samples (as a 44.1 kHz sound
+//   has; the built sounds' are all of 1024); the rest follows the packet type and
+//   "vorbis". It goes between the identification and comment headers of a built sound
+//   and that sound's audio pages, so that each run reaches the codebooks, floors,
+//   residues, mappings and modes.
 //
 // Whatever the headers, a sound is refused with a reason or decodes to samples of its
-// header's format and within its length. (script/fuzz lets Debian's stb_vorbis leak on
-// bad audio pages, see fuzz/lsan.supp.)
+// header's format and within its length, and nothing leaks (the decoder is compiled into
+// the target, see fuzz/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes.empty()) return 0;
     gc::test::OggParts parts = g_sound;
     if (bytes[0] & 1) parts.packets[0][11] = 2;
+    if (bytes[0] & 2) parts.packets[0][28] = char(11 << 4 | 8);
     parts.packets[2] = "\x05vorbis" + bytes.substr(1);
     play(gc::test::joinOgg(parts));
     return 0;

@@ -1,12 +1,20 @@
-// Sound files: the input is one .ogg file's bytes, read as a first play reads a file: its
-// header (format and length from the first and last pages) is taken as it is, or refused
-// with a reason.
+// Sound files, through the header check (platform/audio/vorbis_headers.h) and the
+// decoder, in two ways:
 //
-// Decoding is fuzzed behind the setup headers of a built sound: the input follows them as
-// the audio pages, and the samples must be of the header's format and within its length.
-// (The decoder is Debian's stb_vorbis, which does not withstand hostile setup headers:
-// codebook sizes that overflow. script/fuzz also lets it leak on bad input, see
-// fuzz/lsan.supp.)
+// - An input that starts as an Ogg page ("OggS") is a whole file, read as a first play
+//   reads one: its header (format and length from the first and last pages) taken as it
+//   is or refused with a reason, then decoded. The same bytes are also decoded as the
+//   audio pages behind the headers of a built sound.
+// - Any other input is a setup header: its first byte's lowest bit makes the sound
+//   stereo and the next one gives it blocks of 256 and 2048 samples (as a 44.1 kHz sound
+//   has; the built sounds' are all of 1024); the rest follows the packet type and
+//   "vorbis". It goes between the identification and comment headers of a built sound
+//   and that sound's audio pages, so that each run reaches the codebooks, floors,
+//   residues, mappings and modes.
+//
+// Whatever the headers, a sound is refused with a reason or decodes to samples of its
+// header's format and within its length, and nothing leaks (the decoder is compiled into
+// the target, see fuzz/CMakeLists.txt).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -14,62 +22,65 @@
 #include <string>
 
 #include "platform/audio/clip.h"
+#include "tests/audio/ogg_pages.h"
 
 namespace {
 
-// The identification, comment and setup pages of a built sound: every page before the
-// first one that carries audio (a granule position other than 0).
+// The built sound: its header packets and audio pages, and all its pages before the
+// audio.
+gc::test::OggParts g_sound;
 std::string g_headers;
 
-std::string headerPages(const std::string& file) {
-  size_t at = 0;
-  while (at + 27 <= file.size() && file.compare(at, 4, "OggS") == 0) {
-    uint64_t granule = 0;
-    for (int i = 7; i >= 0; --i) granule = granule << 8 | uint8_t(file[at + 6 + size_t(i)]);
-    if (granule != 0) break;
-    size_t segments = uint8_t(file[at + 26]), body = 0;
-    if (at + 27 + segments > file.size()) break;
-    for (size_t i = 0; i < segments; ++i) body += uint8_t(file[at + 27 + i]);
-    at += 27 + segments + body;
+// A clip of those bytes is refused with a reason, or its samples fit its header.
+void play(const std::string& bytes) {
+  gc::AudioClip clip;
+  std::string error;
+  if (!clip.setEncoded(bytes, error)) {
+    if (error.empty()) __builtin_trap();  // a refusal says why
+    return;
   }
-  return file.substr(0, at);
+  if (clip.length() > gc::kMaxClipSeconds) __builtin_trap();
+  const int64_t claimed = clip.frames();
+  const auto& samples = clip.decoded();
+  if (samples.size() % size_t(clip.channels) != 0) __builtin_trap();
+  if (int64_t(samples.size() / size_t(clip.channels)) > claimed) __builtin_trap();  // decoding stops there
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::ifstream in(GC_FUZZ_SOUND, std::ios::binary);
-  g_headers = headerPages({std::istreambuf_iterator<char>(in), {}});
-  if (g_headers.empty()) __builtin_trap();  // the built sound is missing
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  if (!gc::test::splitOgg(file, g_sound)) __builtin_trap();  // the built sound is missing
+  g_headers = file.substr(0, file.size() - g_sound.audio.size());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.compare(0, 4, "OggS") != 0) {
+    if (bytes.empty()) return 0;
+    gc::test::OggParts parts = g_sound;
+    if (bytes[0] & 1) parts.packets[0][11] = 2;
+    if (bytes[0] & 2) parts.packets[0][28] = char(11 << 4 | 8);
+    parts.packets[2] = "\x05vorbis" + bytes.substr(1);
+    play(gc::test::joinOgg(parts));
+    return 0;
+  }
+
   int channels = 0, rate = 0;
   int64_t frames = -2;
   if (gc::readOggHeader(bytes, channels, rate, frames)) {
     if (frames < -1) __builtin_trap();
-    // With an end page the clip takes the header as it is, decoding nothing yet.
     gc::AudioClip clip;
     std::string error;
-    if (frames >= 0) {
-      if (clip.setEncoded(bytes, error)) {
-        if (clip.channels != channels || clip.sampleRate != rate || clip.frames() != frames) __builtin_trap();
-        if (clip.length() > gc::kMaxClipSeconds) __builtin_trap();
-      } else if (error.empty()) {
-        __builtin_trap();  // a refusal says why
-      }
-    }
+    // With an end page the clip takes the header as it is, decoding nothing yet.
+    if (frames >= 0 && clip.setEncoded(bytes, error) &&
+        (clip.channels != channels || clip.sampleRate != rate || clip.frames() != frames))
+      __builtin_trap();
   }
-
-  // The same bytes as the audio of a sound whose setup is sound.
-  gc::AudioClip behind;
-  std::string error;
-  if (!behind.setEncoded(g_headers + bytes, error)) return 0;
-  const int64_t claimed = behind.frames();
-  const auto& samples = behind.decoded();
-  if (samples.size() % size_t(behind.channels) != 0) __builtin_trap();
-  if (int64_t(samples.size() / size_t(behind.channels)) > claimed) __builtin_trap();  // decoding stops there
+  play(bytes);
+  // The same bytes as the audio of a sound whose headers are sound.
+  play(g_headers + bytes);
   return 0;
 }

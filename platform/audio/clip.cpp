@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/audio/vorbis_headers.h"
 #include "platform/core/log.h"
 #include "platform/data/reading.h"
 
@@ -57,6 +58,8 @@ ClipCache& cache() {
   return c;
 }
 
+constexpr const char* kCutShort = "ends before its last page (cut short?) and does not decode";
+
 bool validClipName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxClipName && name[0] != '.' &&
          name.find_first_of("/\\") == std::string_view::npos;
@@ -84,12 +87,17 @@ bool AudioClip::setEncoded(std::string bytes, std::string& error) {
     error = "claims to last " + std::to_string(length / rate) + " s; sounds of over ten minutes are refused";
     return false;
   }
+  // Before any byte reaches the decoder, which trusts them: the header packets.
+  if (VorbisHeaders headers; !(error = checkVorbisHeaders(bytes, &headers)).empty()) {
+    if (headers.cut && length < 0) error = kCutShort;
+    return false;
+  }
   AudioClip whole;
   if (length < 0) {
     // No end page to tell the length: decode it all now, and the samples tell it.
     if (!decodeOgg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), whole, error) ||
         whole.channels != fileChannels || whole.sampleRate != rate) {
-      error = "ends before its last page (cut short?) and does not decode";
+      error = kCutShort;
       return false;
     }
     length = int64_t(whole.samples.size()) / fileChannels;
@@ -159,6 +167,9 @@ const std::vector<int16_t>& AudioClip::decoded() const {
 }
 
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames) {
+  // The decoder trusts the setup header: it is checked first.
+  error = checkVorbisHeaders({reinterpret_cast<const char*>(data), size});
+  if (!error.empty()) return false;
   int failure = 0;
   stb_vorbis* v =
       size <= size_t(INT32_MAX) ? stb_vorbis_open_memory(data, int(size), &failure, nullptr) : nullptr;

@@ -16,8 +16,9 @@
 // needs them. Timing never waits for that: the length is the header's from the start.
 // A clip whose file is absent plays silently and is looked for again at its next play;
 // one whose file is damaged (cut, empty, not Ogg Vorbis, a channel count or rate this
-// program does not play, a folder or a FIFO, over 16 MB, or pages that do not decode)
-// is warned of once and plays silently from then on.
+// program does not play, header packets out of range (vorbis_headers.h), a folder or a
+// FIFO, over 16 MB, or pages that do not decode) is warned of once and plays silently
+// from then on.
 //
 // Scene files name clips by name ("clip": "click", null for none). Clips hold samples
 // only; a mixer makes its own device copy when it first plays one. Streaming long files
@@ -82,7 +83,8 @@ inline constexpr size_t kMaxClipName = 128;
 bool readOggHeader(std::string_view bytes, int& channels, int& rate, int64_t& frames);
 
 // Decodes an Ogg Vorbis file held in memory, up to maxFrames frames (-1: as many as it
-// has) and never more than kMaxClipSeconds. On failure returns false and says why.
+// has) and never more than kMaxClipSeconds; its header packets are checked first
+// (checkVorbisHeaders). On failure returns false and says why.
 bool decodeOgg(const uint8_t* data, size_t size, AudioClip& out, std::string& error, int64_t maxFrames = -1);
 
 // The folder of the game's .ogg files (default: <data folder>/audio). Set it before the

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/vorbis_headers.h"
+#include "tests/audio/ogg_pages.h"
 #include "tests/support/test_engine.h"
 
 using namespace gc;
@@ -205,6 +207,14 @@ TEST_F(AudioTest, ADamagedClipWarnsOnceAndPlaysSilently) {
   std::string mono5Hz = whole, sixChannels = whole;
   mono5Hz[40] = 5, mono5Hz[41] = mono5Hz[42] = mono5Hz[43] = 0;
   sixChannels[39] = 6;
+  // A setup header whose first codebook claims 2^24 - 1 entries (vorbis_headers_test.cpp
+  // has the other damaged setups).
+  test::OggParts parts;
+  VorbisSetupLayout layout;
+  ASSERT_TRUE(test::splitOgg(whole, parts));
+  ASSERT_EQ(checkVorbisHeaders(whole, nullptr, &layout), "");
+  test::setBits(parts.packets[2], layout.codebooks[0] + 40, 24, 0xffffff);
+  const std::string hugeBook = test::joinOgg(parts);
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -215,6 +225,8 @@ TEST_F(AudioTest, ADamagedClipWarnsOnceAndPlaysSilently) {
       {"noise", [&] { folder.write("noise", std::string(4000, '\x5a')); }, "not an Ogg Vorbis file"},
       {"channels", [&] { folder.write("channels", sixChannels); }, "has 6 channels"},
       {"rate", [&] { folder.write("rate", mono5Hz); }, "has a sample rate of 5 Hz"},
+      {"setup", [&] { folder.write("setup", hugeBook); },
+       "has a damaged setup header (codebook 0 has 16777215"},
       {"folder", [&] { std::filesystem::create_directory(folder.path / "folder.ogg"); },
        "a folder, not a file"},
       {"fifo", [&] { ASSERT_EQ(::mkfifo((folder.path / "fifo.ogg").c_str(), 0600), 0); },

@@ -9,9 +9,12 @@
 //   - a click on Accept, then on Play, reaches the selection scene, and the sound runs
 //     after that first press;
 //   - the demo scenario ends in the same state dump as natively headless;
+//   - the played site (whose code, unlike the test site's, has been through the closure
+//     compiler) draws its first visit with no problem either, and its worker activates;
 //   - with --long, the whole paths (laptop, phone) too.
 //
-//   node web/tests/engines.mjs [--site build/web/dist-test] [--native build/release/gadget-clinic]
+//   node web/tests/engines.mjs [--site build/web/dist-test] [--played build/web/dist]
+//                              [--native build/release/gadget-clinic]
 //                              [--engines chromium,firefox,webkit] [--long]
 //
 // One line per engine and check, the figures, then "engines: N passed, N failed". An
@@ -27,10 +30,11 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { createServer, request as httpRequest } from 'node:http';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { argv, option, site, native, comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
+import { join, resolve } from 'node:path';
+import { argv, option, repo, site, native, comparable, decodePng, firstDifference, launchBrowser, serve } from './browser.mjs';
 
 const data = join(site, '..', 'data');
+const played = resolve(option('played', join(repo, 'build/web/dist')));
 const engines = option('engines', 'chromium,firefox,webkit').split(',');
 const long = argv.includes('--long');
 const WINDOW = { width: 1024, height: 640 };
@@ -94,14 +98,14 @@ const PROBE = `<script>(() => {
 // has the probed page's hash in place of the page's.
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 let files, front, port;
-async function startSite() {
-  const original = readFileSync(join(site, 'index.html'));
+async function startSite(root = site) {
+  const original = readFileSync(join(root, 'index.html'));
   check(/<head>/i.test(original.toString('utf8')), 'the page has no <head> to put the probe in');
   const page = Buffer.from(original.toString('utf8').replace(/<head>/i, (h) => h + PROBE), 'utf8');
-  const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+  const worker = readFileSync(join(root, 'sw.js'), 'utf8');
   check(worker.split(sha256(original)).length === 2, 'the service worker has no hash of the page');
   const probedWorker = worker.replace(sha256(original), sha256(page));
-  files = await serve(site, 0);
+  files = await serve(root, 0);
   front = createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     if (url.pathname === '/' || url.pathname === '/index.html') {
@@ -418,8 +422,9 @@ async function noProblems(b, where) {
   check(rest.length === 0, `${where}: the page reported problems:\n    ` + rest.join('\n    '));
 }
 
+// The page's mark of a scene's first frame: the test site and the played one both make it.
 const presented = (b, scene, timeout = 120000) =>
-  until(`the first frame of ${scene}`, () => b.run((s) => !!(window.gadget && s in window.gadget.presented), scene), timeout);
+  until(`the first frame of ${scene}`, () => b.run((s) => performance.getEntriesByName('gc-presented:' + s).length > 0, scene), timeout);
 const dump = (b) => b.run(() => window.gadget.dump());
 
 async function buttonFor(b, op) {
@@ -534,6 +539,22 @@ async function acceptAndPlay(b) {
   await noProblems(b, 'Accept and Play');
 }
 
+// The played site's first visit, served on a port of its own (another origin, with its
+// own worker and storage); the test site is served again after it.
+async function playedFirstVisit(b) {
+  await stopSite();
+  const testPort = port;
+  port = undefined;
+  try {
+    await startSite(played);
+    await firstVisit(b);
+  } finally {
+    await stopSite();
+    port = testPort;
+    await startSite();
+  }
+}
+
 // A scenario in the page and natively headless on a screen of the canvas's size.
 async function scenario(b, name, timeout) {
   await b.run(() => localStorage.clear());
@@ -559,6 +580,7 @@ const checks = [
   ['starts again offline', offlineStart],
   ['a click on Accept and Play reaches the selection scene, with sound after the first press', acceptAndPlay],
   ['the demo ends in the same state dump as headless', (b) => scenario(b, 'demo', 10 * 60 * 1000)],
+  ['the played site draws its first visit with no problems, and its service worker activates', playedFirstVisit],
 ];
 if (long) {
   for (const path of ['laptop', 'phone'])
@@ -568,6 +590,7 @@ if (long) {
 // ---- the run ----
 
 check(existsSync(join(site, 'index.html')), `no site at ${site}: build the web preset first`);
+check(existsSync(join(played, 'index.html')), `no site at ${played}: build the web preset first`);
 check(existsSync(native), `no native program at ${native}: build the release preset first`);
 let passed = 0, failed = 0;
 const finish = () => {

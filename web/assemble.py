@@ -27,9 +27,9 @@ byte. Every file that compresses well gets a gzip copy (NAME.gz) and a brotli co
 (NAME.br) beside it for the server to send, both at their smallest (zopfli's gzip,
 brotli's best; kept by content in build/web/brotli-cache/). All JavaScript is minified
 (terser, from Debian's node-terser); the played site leaves out the test scenarios
-(scenarios/), which only the test build plays. Files are rewritten
-only when their content changes, and files no longer part of a site are removed, so the
-script can run at every build.
+(scenarios/), which only the test build plays. Files are rewritten only when their
+content changes, and files no longer part of a site are removed, so the script can run
+at every build.
 """
 
 import argparse

@@ -72,8 +72,8 @@ async function tap(page, name) {
   check(at, `no active object "${name}" to tap`);
   await page.touchscreen.tap(at.x, at.y);
 }
-// From a fresh start to the laptop's loading screen: the note for grown-ups, Play, the laptop.
-async function toLaptopLoading(page) {
+// From a fresh start, once the menu is drawn: Accept on the note for grown-ups, then Play.
+async function acceptAndPlay(page) {
   await presentedMark(page, 'MainMenu');
   let accept = null;
   for (let i = 0; i < 60 && !(accept = await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
@@ -81,6 +81,11 @@ async function toLaptopLoading(page) {
   await waitFor(page, () => window.gadget.locate('PlayBtn'));
   await page.waitForTimeout(300);
   await tap(page, 'PlayBtn');
+}
+
+// From a fresh start to the laptop's loading screen: the note for grown-ups, Play, the laptop.
+async function toLaptopLoading(page) {
+  await acceptAndPlay(page);
   await activeScene(page, 'SelectionScene');
   await page.waitForTimeout(300);
   await tap(page, 'LaptopBtn');
@@ -143,13 +148,7 @@ test('Play waits on the menu until the rest of the shell\'s art is in, then open
     return route.continue();
   });
   const page = await open(server.url, context);
-  await presentedMark(page, 'MainMenu');
-  let accept = null;
-  for (let i = 0; i < 60 && !(accept = await buttonFor(page, 'ConcentAndPolicy.Accept')); ++i) await page.waitForTimeout(50);
-  if (accept) await tap(page, accept);
-  await waitFor(page, () => window.gadget.locate('PlayBtn'));
-  await page.waitForTimeout(300);
-  await tap(page, 'PlayBtn');
+  await acceptAndPlay(page);
   await page.waitForTimeout(1500);
   check((await dump(page)).scene === 'MainMenu', 'the selection opened before its art came');
   release();
